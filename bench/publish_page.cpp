@@ -62,9 +62,9 @@ std::uintmax_t BytesBelow(const fs::path& folder) {
 }
 
 bool PageFiles(benchmark::State& state, std::vector<std::string>& names) {
-  std::string why;
+  KFileFailure why;
   if (KPagePlayer::PageFiles(PlayerFolder, names, why)) return true;
-  state.SkipWithError(why.c_str());
+  state.SkipWithError(why.Text().c_str());
   return false;
 }
 
@@ -86,7 +86,7 @@ void Publish(benchmark::State& state, bool intoNewFolder) {
     }
     result = commands.Publish(folder / "scene", KProjectionInfo(), PlayerFolder);
     if (!result.movieWritten) {
-      state.SkipWithError(result.failures.c_str());
+      state.SkipWithError(result.failure.Text().c_str());
       break;
     }
   }
@@ -139,7 +139,7 @@ void PlainWrite(benchmark::State& state, bool intoNewFolder) {
     }
     if (!publisher.MakeMovie(Scene().scene, KProjectionInfo(),
                              KSceneHeaderValues::Of(Scene().scene.GetParameters()), movie)) {
-      state.SkipWithError(publisher.GetError().c_str());
+      state.SkipWithError(publisher.GetProblem().Text().c_str());
       break;
     }
     const fs::path player = folder / KPagePlayer::FolderName;

@@ -72,7 +72,7 @@ void BM_PublishMillionTriangles(benchmark::State& state) {
   std::vector<std::uint8_t> movie;
   for (auto _ : state) {
     if (!publisher.MakeMovie(Scene().scene, Perspective(), {}, movie)) {
-      state.SkipWithError(publisher.GetError().c_str());
+      state.SkipWithError(publisher.GetProblem().Text().c_str());
       return;
     }
     benchmark::DoNotOptimize(movie.data());
@@ -85,7 +85,7 @@ void BM_CompressSameStream(benchmark::State& state) {
   KScenePublisher publisher;
   std::vector<std::uint8_t> movie;
   if (!publisher.MakeMovie(Scene().scene, Perspective(), {}, movie)) {
-    state.SkipWithError(publisher.GetError().c_str());
+    state.SkipWithError(publisher.GetProblem().Text().c_str());
     return;
   }
   const KSceneStreamWriter& stream = publisher.GetStream();
@@ -112,7 +112,7 @@ void BM_PublishMillionTrianglesData(benchmark::State& state) {
   std::vector<std::uint8_t> data;
   for (auto _ : state) {
     if (!publisher.MakeSceneData(Scene().scene, Perspective(), {}, data)) {
-      state.SkipWithError(publisher.GetError().c_str());
+      state.SkipWithError(publisher.GetProblem().Text().c_str());
       return;
     }
     benchmark::DoNotOptimize(data.data());

@@ -27,6 +27,14 @@ KFileProblem KFileProblem::CannotWrite(const std::string& reason) {
   return {Kind::CannotWrite, "The file cannot be written" + Because(reason) + "."};
 }
 
+KFileProblem KFileProblem::CannotWriteInto(const std::string& reason) {
+  return {Kind::CannotWrite, "The folder cannot be written into" + Because(reason) + "."};
+}
+
+KFileProblem KFileProblem::CannotMakeFolder(const std::string& reason) {
+  return {Kind::CannotWrite, "The folder cannot be made" + Because(reason) + "."};
+}
+
 std::string KFileProblem::OpeningReason(const std::string& fileName) {
   // Opened as the readers open it: without blocking on a pipe.
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -79,6 +87,10 @@ KFileProblem KFileProblem::DamagedAtLine(std::int64_t line, const std::string& w
           "The file is damaged at line " + std::to_string(line) + InPart(what) + "."};
 }
 
+KFileProblem KFileProblem::DamagedBecause(const std::string& clause) {
+  return {Kind::Damaged, "The file is damaged" + Because(clause) + "."};
+}
+
 KFileProblem KFileProblem::OutOfMemory(const std::string& clause) {
   return {Kind::OutOfMemory,
           "The file needs more memory than this machine has" + Because(clause) + "."};
@@ -98,6 +110,14 @@ KFileProblem KFileProblem::UnusablePolygons(std::uint64_t count) {
                                              " polygons can be made into one (their corners";
   return {Kind::UnusablePolygons, "The file's meshes make no face: " + which +
                                       " are too few, unknown to the mesh or all in a line)."};
+}
+
+KFileProblem KFileProblem::Unsupported(const std::string& sentence) {
+  return {Kind::Unsupported, sentence};
+}
+
+KFileProblem KFileProblem::NotMade(const std::string& sentence) {
+  return {Kind::NotMade, sentence};
 }
 
 KFileProblem KFileProblem::OfReader(const KRecordReader& reader, std::int64_t start,
@@ -122,7 +142,18 @@ std::string KFileProblem::Text() const {
 
 std::string FileProblemText(const std::string& text, const std::string& fileName,
                             const KFileProblem& problem) {
-  std::string message = text + "\n" + problem.Text();
-  if (!fileName.empty()) message += "\n" + fileName;
+  return text + "\n" + KFileFailure{fileName, problem}.Text();
+}
+
+std::string KFileFailure::Text() const {
+  std::string text = problem.Text();
+  if (!path.empty()) text += "\n" + path;
+  return text;
+}
+
+std::string FileProblemText(const std::string& text, const std::vector<KFileFailure>& failures) {
+  std::string message = text;
+  for (std::size_t i = 0; i < failures.size(); ++i)
+    message += (i == 0 ? "\n" : "\n\n") + failures[i].Text();
   return message;
 }

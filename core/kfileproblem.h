@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 class KRecordReader;
 
@@ -23,6 +24,8 @@ class KFileProblem {
     NoMesh,            // a model file that holds no mesh at all
     EmptyMeshes,       // a model file whose meshes hold no face
     UnusablePolygons,  // a model file whose polygons all make no face
+    Unsupported,       // a whole file holding what the program does not take
+    NotMade,           // what was to be written could not be made
   };
 
   KFileProblem() = default;
@@ -33,6 +36,10 @@ class KFileProblem {
   // The file cannot be written; reason is the system's ("Permission
   // denied") or the writer's.
   static KFileProblem CannotWrite(const std::string& reason);
+  // The folder cannot be written into, or cannot be made; reason is the
+  // system's ("Permission denied") or says what stands in the way.
+  static KFileProblem CannotWriteInto(const std::string& reason);
+  static KFileProblem CannotMakeFolder(const std::string& reason);
   // What stops the file from being opened for reading (missing, not
   // allowed, a folder or a device); none when it opens as a regular file.
   static KFileProblem OfOpening(const std::string& fileName);
@@ -55,6 +62,9 @@ class KFileProblem {
   // Damaged at byte offset or at line of a text file; what names the part.
   static KFileProblem DamagedAtByte(std::int64_t offset, const std::string& what = {});
   static KFileProblem DamagedAtLine(std::int64_t line, const std::string& what = {});
+  // Damaged, told by a clause of the reader's own, in its decoder's words
+  // where it gave any ("the PNG decoder reports \"IDAT: CRC error\"").
+  static KFileProblem DamagedBecause(const std::string& clause);
   // Needs more memory than there is; clause tells how much, when known.
   static KFileProblem OutOfMemory(const std::string& clause = {});
   static KFileProblem NoMesh();
@@ -62,6 +72,13 @@ class KFileProblem {
   // Meshes that came out empty because not one of the file's polygons (count
   // of them) could be made into a face.
   static KFileProblem UnusablePolygons(std::uint64_t count);
+  // A file that is whole and of its format but holds what the program does
+  // not take, in a sentence of its own ("Unsupported image format (use 24
+  // bits or 32 bits image)").
+  static KFileProblem Unsupported(const std::string& sentence);
+  // What was to be written into the file could not be made, in the maker's
+  // own sentence ("Cannot find method").
+  static KFileProblem NotMade(const std::string& sentence);
 
   // The failure of a reader over the file: the file ended before the field
   // (at fileSize bytes), memory ran out, or it is damaged at the field,
@@ -87,3 +104,18 @@ class KFileProblem {
 // a line of its own.
 std::string FileProblemText(const std::string& text, const std::string& fileName,
                             const KFileProblem& problem);
+
+// A file that a step over several files could not open, make or write, and
+// what is wrong with it.
+struct KFileFailure {
+  std::string path;
+  KFileProblem problem;
+
+  bool IsSet() const { return problem.IsSet(); }
+  // The sentence and then the file's name, on a line each.
+  std::string Text() const;
+};
+
+// The message of a failed command over several files: the command's own
+// text, then each failure's sentence and file, a paragraph each.
+std::string FileProblemText(const std::string& text, const std::vector<KFileFailure>& failures);

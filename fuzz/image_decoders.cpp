@@ -3,6 +3,7 @@
 // PNG and BMP, within the limits of kept pictures. A picture that decodes
 // is encoded again, which must work (a PNG's encoding decodes to the same
 // pixels), and the PNG check agrees with the decode that reads to the end.
+// A decoder that does not decode says why, and says nothing when it does.
 //
 // The seeds in corpus/image_decoders were written by the image layer's own
 // encoders and the BMP writer of tests/objects/imagefixtures.h.
@@ -16,14 +17,23 @@
 #include "objects/kimage.h"
 #include "objects/ktextureimage.h"
 
+namespace {
+
+const KImage::Outcome& Told(const KImage::Outcome& outcome) {
+  if ((outcome.result == KImage::Result::Decoded) == outcome.problem.IsSet()) std::abort();
+  return outcome;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const KImage::Limits& limits = KTextureImage::StoredLimits;
   KImage image;
-  if (KImage::DecodeJpeg(data, size, limits, image) == KImage::Result::Decoded &&
+  if (Told(KImage::DecodeJpeg(data, size, limits, image)) == KImage::Result::Decoded &&
       image.EncodeJpeg(90).empty())
     std::abort();
-  KImage::DecodeJpeg(data, size, limits, image, 1, 1);
-  if (KImage::DecodePng(data, size, limits, image) == KImage::Result::Decoded) {
+  Told(KImage::DecodeJpeg(data, size, limits, image, 1, 1));
+  if (Told(KImage::DecodePng(data, size, limits, image)) == KImage::Result::Decoded) {
     // What the encoder writes decodes, cleanly, to the same pixels.
     const std::vector<std::uint8_t> png = image.EncodePng();
     KImage again;
@@ -38,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The check agrees with the decode to the end.
   bool clean = false;
   const bool whole =
-      KImage::DecodePng(data, size, limits, image, clean) == KImage::Result::Decoded && clean;
+      Told(KImage::DecodePng(data, size, limits, image, clean)) == KImage::Result::Decoded && clean;
   if (KImage::CheckPng(data, size, limits) != whole) std::abort();
-  if (KImage::ReadBmp(data, size, limits, image) == KImage::Result::Decoded &&
+  if (Told(KImage::ReadBmp(data, size, limits, image)) == KImage::Result::Decoded &&
       image.EncodePng().empty())
     std::abort();
   return 0;

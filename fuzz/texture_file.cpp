@@ -2,8 +2,9 @@
 // texture path: read from disk, decoded within the file limits, resized to
 // the stored limits and encoded again or kept as it is
 // (KTextureImage::ConvertFile), and the same over the bytes in memory
-// (Convert); both must agree. A PNG whose sides need no change must come
-// out as bytes that decode to the file's very pixels.
+// (Convert); both must agree, a file not taken with the same reason. A PNG
+// whose sides need no change must come out as bytes that decode to the
+// file's very pixels.
 
 #include <unistd.h>
 
@@ -32,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::fclose(file) != 0 || !written) return 0;
   const KTextureImage::Conversion fromFile = KTextureImage::ConvertFile(path);
   const KTextureImage::Conversion fromBytes = KTextureImage::Convert(data, size);
-  if (fromFile.Format != fromBytes.Format || fromFile.Bytes != fromBytes.Bytes) std::abort();
+  if (fromFile.Format != fromBytes.Format || fromFile.Bytes != fromBytes.Bytes ||
+      (fromBytes.Format == 0) != fromBytes.Problem.IsSet() ||
+      fromFile.Problem.Text() != fromBytes.Problem.Text())
+    std::abort();
   KImage picture;
   if (fromBytes.Format == 2 && fromBytes.Information.empty() &&
       KImage::DecodePng(data, size, KTextureImage::FileLimits, picture) ==

@@ -4,9 +4,9 @@
 
 // What the shared step of an import asks the user: the user interface
 // implements it with the texture manager's image open dialog and the
-// information box owned by the main window, and installs it; tests install
-// one that answers directly. Without one nothing is asked and nothing is
-// shown (every image question counts as cancelled).
+// information and error boxes owned by the main window, and installs it;
+// tests install one that answers directly. Without one nothing is asked
+// and nothing is shown (every image question counts as cancelled).
 class KImportQuestions {
  public:
   virtual ~KImportQuestions() = default;
@@ -18,6 +18,9 @@ class KImportQuestions {
   // The information box, for a note the image loader left (for instance
   // that the image was resized).
   virtual void ShowInformation(const std::string& text) = 0;
+  // The error box, for the images of a model that were found but could not
+  // be loaded: each one's message and what is wrong with its file.
+  virtual void ShowError(const std::string& text) = 0;
 };
 
 // Installs the questions (not owned; null removes them) and returns the

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/kfileproblem.h"
 #include "core/kfileutils.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
@@ -51,10 +52,17 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
+// The most images an import's error box names one by one, so that it fits
+// the screen; the log has a line for every one.
+constexpr std::size_t MostRefusedShown = 10;
+
 // Finds the images a model names: beside the model first, then by asking
 // the user. One search serves one import: the model's folder is listed at
-// most once, and once the user cancels, nothing more is asked. The
-// textures it makes are part of the import's step.
+// most once, and once the user cancels, nothing more is asked. An image
+// that is there but cannot be loaded (damaged, cut short, no picture) is
+// passed over for the next way of finding it; when none finds one it is
+// told as it is, with its reason, and not asked for as if it were missing.
+// The textures it makes are part of the import's step.
 class TextureSearch {
  public:
   TextureSearch(KScene& scene, const std::string& modelFile, KHistoryAction* action)
@@ -65,27 +73,66 @@ class TextureSearch {
     // ("", ".", "..") is not looked for.
     const std::string file = ImportFileName(name);
     if (file.empty()) return nullptr;
+    const std::size_t refusedBefore = refused_.size();
+    if (KTexture* texture = FindBeside(file)) {
+      // A file passed over for one that loads is no concern of the user's
+      // (the log has it).
+      refused_.resize(refusedBefore);
+      return texture;
+    }
+    if (refused_.size() > refusedBefore) return nullptr;
+    return Ask(file);
+  }
+
+  // The error box of the images found but not loaded, when there were any.
+  void ShowRefused() const {
+    KImportQuestions* questions = GetImportQuestions();
+    if (refused_.empty() || questions == nullptr) return;
+    std::string text;
+    for (std::size_t i = 0; i < refused_.size() && i < MostRefusedShown; ++i)
+      text += (i == 0 ? "" : "\n\n") + refused_[i];
+    if (refused_.size() > MostRefusedShown)
+      text += "\n\n" + std::to_string(refused_.size() - MostRefusedShown) +
+              " more images could not be loaded either.";
+    questions->ShowError(text);
+  }
+
+ private:
+  KTexture* FindBeside(const std::string& file) {
     const std::string candidates[] = {file, ImportReplaceExtension(file, ".png"),
                                       ImportReplaceExtension(file, ".jpg"),
                                       ImportReplaceExtension(file, ".bmp")};
+    // A name that already ends in one of the extensions is one file, tried
+    // once.
+    std::unordered_set<std::string> tried;
     for (const std::string& candidate : candidates)
-      if (KTexture* texture = Load(folder_ + candidate)) return texture;
+      if (KTexture* texture = LoadBeside(candidate, tried)) return texture;
     // Model files written on systems whose file names ignore case often
     // spell their images otherwise than the files are named.
     for (const std::string& candidate : candidates)
       for (const std::string& entry : FolderEntries())
         if (entry != candidate && SameIgnoringCase(entry, candidate))
-          if (KTexture* texture = Load(folder_ + entry)) return texture;
-    return Ask(file);
+          if (KTexture* texture = LoadBeside(entry, tried)) return texture;
+    return nullptr;
   }
 
- private:
+  // Only a regular file beside the model is opened: a name in a model file
+  // must not make the import read a folder, a pipe or a device.
+  KTexture* LoadBeside(const std::string& file, std::unordered_set<std::string>& tried) {
+    const std::string path = folder_ + file;
+    if (!tried.insert(path).second || !IsRegularFile(path)) return nullptr;
+    return Load(path);
+  }
+
   KTexture* Load(const std::string& path) {
-    if (!IsRegularFile(path)) return nullptr;
-    std::string error;
+    KFileProblem problem;
     std::string information;
-    KTexture* texture = scene_.CreateTexture(path, error, information, action_);
-    if (texture != nullptr && !information.empty())
+    KTexture* texture = scene_.CreateTexture(path, problem, information, action_);
+    if (texture == nullptr) {
+      refused_.push_back(KTexture::LoadingErrorText(path, problem));
+      return nullptr;
+    }
+    if (!information.empty())
       if (KImportQuestions* questions = GetImportQuestions())
         questions->ShowInformation(information);
     return texture;
@@ -122,6 +169,8 @@ class TextureSearch {
   std::vector<std::string> entries_;
   bool listed_ = false;
   bool cancelled_ = false;
+  // The messages of the images found but not loaded, in the order tried.
+  std::vector<std::string> refused_;
 };
 
 // The materials' images as textures, in the order the materials were made:
@@ -134,6 +183,8 @@ void ApplyTextures(KScene& scene, const std::string& fileName,
   std::map<std::string, KTexture*> resolved;  // also the names not found
   std::size_t done = 0;
   for (KMaterial* material : materials) {
+    // A cancelled import is taken back whole: what was not loaded is no
+    // longer the user's concern.
     if (!KProgress::Step(static_cast<double>(done++) / static_cast<double>(materials.size())))
       return;
     const auto named = textureNames.find(material);
@@ -147,6 +198,7 @@ void ApplyTextures(KScene& scene, const std::string& fileName,
       material->Parameters.FillShader = 3;
     }
   }
+  search.ShowRefused();
 }
 
 // The instances' distinct mesh resources, in the instances' order.

@@ -16,23 +16,51 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "core/kmemory.h"
 #include "objects/kimageresampler.h"
 
 // Both codec libraries report errors through a callback that must not
-// return. Ours jump back to a setjmp in the function that drives the
-// library; everything that function builds lives in a job object of its
+// return. Ours note the library's message and jump back to a setjmp in the
+// function that drives the library; everything that function builds, the
+// message and the reason of a failure too, lives in a job object of its
 // caller, so nothing it needs afterwards is a local changed after setjmp.
 
 namespace {
 
 using Result = KImage::Result;
+using Outcome = KImage::Outcome;
 
 bool WithinLimits(std::uint64_t width, std::uint64_t height, const KImage::Limits& limits) {
   return width > 0 && height > 0 && width <= limits.MaxSide && height <= limits.MaxSide &&
          width * height <= limits.MaxPixels;
+}
+
+Outcome Decoded() { return {Result::Decoded, {}}; }
+Outcome Failed(KFileProblem problem) { return {Result::Failed, std::move(problem)}; }
+Outcome Unsupported() {
+  return {Result::Unsupported, KFileProblem::Unsupported(KImage::UnsupportedText)};
+}
+
+// What is wrong with the sides a header declares; nothing within the limits.
+KFileProblem SidesProblem(std::uint64_t width, std::uint64_t height, const KImage::Limits& limits) {
+  if (WithinLimits(width, height, limits)) return {};
+  const std::string sides = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (width == 0 || height == 0)
+    return KFileProblem::DamagedBecause("its header gives the picture no pixels (" + sides + ")");
+  return KFileProblem::Unsupported("The picture is too large: it is " + sides +
+                                   ", and pictures of at most " + std::to_string(limits.MaxSide) +
+                                   " pixels a side and " + std::to_string(limits.MaxPixels) +
+                                   " pixels in all are read.");
+}
+
+// A codec library's message as the reason a file is damaged.
+KFileProblem DecoderReports(const char* decoder, const char* message) {
+  return KFileProblem::DamagedBecause(std::string("the ") + decoder + " decoder reports \"" +
+                                      message + "\"");
 }
 
 // ---- JPEG
@@ -41,14 +69,27 @@ bool WithinLimits(std::uint64_t width, std::uint64_t height, const KImage::Limit
 // over the whole picture.
 constexpr int MaxJpegScans = 100;
 
+// The first message of a decode's failure: the library's code and text.
+struct JpegFailure {
+  static constexpr int TooManyScans = -1;
+  int code = 0;
+  char message[JMSG_LENGTH_MAX] = {};
+};
+
 struct JpegGuard {
   jpeg_error_mgr manager;  // first: the library hands it back as info->err
   jpeg_progress_mgr progress;
   std::jmp_buf jump;
+  JpegFailure* failure = nullptr;  // a decoder's, in its job; null for the encoder
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegGuard*>(info->err)->jump, 1);
+  auto* guard = reinterpret_cast<JpegGuard*>(info->err);
+  if (guard->failure != nullptr && guard->failure->code == 0) {
+    guard->failure->code = info->err->msg_code;
+    (*info->err->format_message)(info, guard->failure->message);
+  }
+  std::longjmp(guard->jump, 1);
 }
 
 // The library goes on after these warnings with made-up data (grey blocks
@@ -73,8 +114,12 @@ void OnJpegMessage(j_common_ptr info, int level) {
 
 void OnJpegProgress(j_common_ptr info) {
   if (info->is_decompressor &&
-      reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxJpegScans)
+      reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxJpegScans) {
+    auto* guard = reinterpret_cast<JpegGuard*>(info->err);
+    if (guard->failure != nullptr && guard->failure->code == 0)
+      guard->failure->code = JpegFailure::TooManyScans;
     OnJpegError(info);
+  }
 }
 
 // The error manager that the codec's structure is to take.
@@ -96,35 +141,59 @@ struct JpegDecodeJob {
   unsigned width = 0;  // as declared
   unsigned height = 0;
   KImage image;
+  JpegFailure failure;
+  KFileProblem problem;  // a reason of our own, which goes before the library's
 };
+
+// Why a JPEG decode failed, for the user.
+KFileProblem JpegProblem(const JpegDecodeJob& job) {
+  if (job.problem.IsSet()) return job.problem;
+  switch (job.failure.code) {
+    case JpegFailure::TooManyScans:
+      return KFileProblem::DamagedBecause("its image data comes in more than " +
+                                          std::to_string(MaxJpegScans) + " scans");
+    case JWRN_JPEG_EOF:
+    case JERR_INPUT_EOF:
+    case JERR_INPUT_EMPTY:
+      return KFileProblem::EndsEarly(static_cast<std::int64_t>(job.size));
+    case JERR_NO_SOI:
+      return KFileProblem::NotThisFormat("a JPEG picture");
+    case JERR_OUT_OF_MEMORY:
+      return KFileProblem::OutOfMemory();
+    default:
+      return DecoderReports("JPEG", job.failure.message);
+  }
+}
 
 // The side that the decoder makes of s at eighths/8.
 unsigned ScaledSide(unsigned side, unsigned eighths) { return (side * eighths + 7) / 8; }
 
-Result RunJpegDecode(JpegDecodeJob& job) {
-  if (job.size == 0) return Result::Failed;
+Outcome RunJpegDecode(JpegDecodeJob& job) {
+  if (job.size == 0) return Failed(KFileProblem::EndsEarly(0));
   jpeg_decompress_struct info{};
   JpegGuard guard;
   info.err = InstallJpegGuard(guard);
+  guard.failure = &job.failure;
   if (setjmp(guard.jump)) {
     jpeg_destroy_decompress(&info);
     job.image = KImage();
-    return Result::Failed;
+    return Failed(JpegProblem(job));
   }
   jpeg_create_decompress(&info);
   info.progress = &guard.progress;
   jpeg_mem_src(&info, job.data, static_cast<unsigned long>(job.size));
   jpeg_read_header(&info, TRUE);
-  if (!WithinLimits(info.image_width, info.image_height, job.limits)) std::longjmp(guard.jump, 1);
+  job.problem = SidesProblem(info.image_width, info.image_height, job.limits);
+  if (job.problem.IsSet()) std::longjmp(guard.jump, 1);
   job.width = info.image_width;
   job.height = info.image_height;
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
     jpeg_destroy_decompress(&info);
-    return Result::Unsupported;
+    return Unsupported();
   }
   if (job.headerOnly) {
     jpeg_destroy_decompress(&info);
-    return Result::Decoded;
+    return Decoded();
   }
   if (job.leastWidth > 0 || job.leastHeight > 0) {
     unsigned eighths = 1;
@@ -137,7 +206,10 @@ Result RunJpegDecode(JpegDecodeJob& job) {
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   job.image = KImage(info.output_width, info.output_height, 3);
-  if (job.image.Empty()) std::longjmp(guard.jump, 1);
+  if (job.image.Empty()) {
+    job.problem = KFileProblem::OutOfMemory();
+    std::longjmp(guard.jump, 1);
+  }
   const std::size_t row = job.image.RowBytes();
   constexpr unsigned Batch = 16;
   JSAMPROW lines[Batch];
@@ -145,12 +217,15 @@ Result RunJpegDecode(JpegDecodeJob& job) {
     const unsigned count = std::min(Batch, info.output_height - info.output_scanline);
     for (unsigned i = 0; i < count; ++i)
       lines[i] = job.image.Pixels() + row * (info.output_scanline + i);
-    if (jpeg_read_scanlines(&info, lines, count) == 0) std::longjmp(guard.jump, 1);
+    if (jpeg_read_scanlines(&info, lines, count) == 0) {
+      job.problem = KFileProblem::EndsEarly(static_cast<std::int64_t>(job.size));
+      std::longjmp(guard.jump, 1);
+    }
   }
   // Every row is there; what follows the image data (normally just its end
   // marker) is not needed.
   jpeg_destroy_decompress(&info);
-  return Result::Decoded;
+  return Decoded();
 }
 
 // Writes the compressed bytes into a vector of the caller.
@@ -221,14 +296,6 @@ bool RunJpegEncode(JpegEncodeJob& job) {
 
 // ---- PNG
 
-[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-// A decoder's warnings are noted in the flag it was made with (its error
-// pointer); the encoder has none.
-void OnPngWarning(png_structp png, png_const_charp) {
-  if (auto* warned = static_cast<bool*>(png_get_error_ptr(png))) *warned = true;
-}
-
 struct PngDecodeJob {
   const unsigned char* data;
   std::size_t size;
@@ -240,7 +307,48 @@ struct PngDecodeJob {
   bool warned = false;
   bool imageRead = false;
   std::size_t largestBlock = 0;
+  // The library's message of the failure, and a reason of our own, which
+  // goes before it.
+  char message[200] = {};
+  KFileProblem problem{};
 };
+
+// The decoder's failure and warnings are noted in the job it was made with
+// (its error pointer).
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  auto* job = static_cast<PngDecodeJob*>(png_get_error_ptr(png));
+  if (job->message[0] == '\0')
+    std::snprintf(job->message, sizeof job->message, "%s", message != nullptr ? message : "");
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp png, png_const_charp) {
+  static_cast<PngDecodeJob*>(png_get_error_ptr(png))->warned = true;
+}
+
+// Ends the decode for the reason of our own the job holds. No object that
+// needs its destructor may be alive where the jump leaves a function, so
+// the reason is set by a statement of its own before this.
+[[noreturn]] void RefusePng(png_structp png) { png_error(png, "refused"); }
+
+// The sides the file's header declares, read before the library reads it:
+// the library refuses a picture beyond the limits with a message of its own
+// that does not say so. False when the file does not begin with a whole
+// header whose check value is right (the library then says what is wrong).
+bool PngHeaderSides(const unsigned char* data, std::size_t size, std::uint32_t& width,
+                    std::uint32_t& height) {
+  constexpr std::size_t HeaderEnd = 8 + 8 + 13 + 4;
+  if (size < HeaderEnd || std::memcmp(data + 8, "\0\0\0\rIHDR", 8) != 0) return false;
+  const unsigned char* fields = data + 16;
+  const auto word = [](const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+  };
+  if (crc32(0, data + 12, 4 + 13) != word(fields + 13)) return false;
+  width = word(fields);
+  height = word(fields + 4);
+  return true;
+}
 
 // The decoder's own blocks, none larger than the size its memory pointer
 // holds; null (which the library reports) beyond it or when memory runs
@@ -254,7 +362,10 @@ void ReleasePngBlock(png_structp, png_voidp block) { std::free(block); }
 
 void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
   auto* job = static_cast<PngDecodeJob*>(png_get_io_ptr(png));
-  if (count > job->size - job->offset) png_error(png, "cut short");
+  if (count > job->size - job->offset) {
+    job->problem = KFileProblem::EndsEarly(static_cast<std::int64_t>(job->size));
+    RefusePng(png);
+  }
   std::memcpy(out, job->data + job->offset, count);
   job->offset += count;
 }
@@ -264,42 +375,52 @@ void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
 // cut file, known before the picture's memory is taken.
 constexpr std::uint64_t MaxInflateRatio = 1032;
 
-Result RunPngDecode(PngDecodeJob& job) {
-  if (job.size < 8 || png_sig_cmp(job.data, 0, 8) != 0) return Result::Failed;
+Outcome RunPngDecode(PngDecodeJob& job) {
+  if (job.size < 8 || png_sig_cmp(job.data, 0, 8) != 0)
+    return Failed(KFileProblem::NotThisFormat("a PNG picture"));
+  if (std::uint32_t width = 0, height = 0; PngHeaderSides(job.data, job.size, width, height)) {
+    KFileProblem sides = SidesProblem(width, height, job.limits);
+    if (sides.IsSet()) return Failed(std::move(sides));
+  }
   // No block the library asks for may be larger than the file, or than a
   // mebibyte, which its rows and tables never pass within the limits: a
   // chunk's length field alone would otherwise have it take up to 2 GiB
   // before it finds the bytes missing (it only warns about the length).
   job.largestBlock = std::max<std::size_t>(job.size, std::size_t{1} << 20);
-  png_structp png =
-      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job.warned, OnPngError, OnPngWarning,
-                               &job.largestBlock, AllocatePngBlock, ReleasePngBlock);
-  if (png == nullptr) return Result::Failed;
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning,
+                                             &job.largestBlock, AllocatePngBlock, ReleasePngBlock);
+  if (png == nullptr) return Failed(KFileProblem::OutOfMemory());
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return Result::Failed;
+    return Failed(KFileProblem::OutOfMemory());
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     // A failure after the last row leaves a whole picture, read unclean.
     if (job.imageRead) {
       job.warned = true;
-      return Result::Decoded;
+      return Decoded();
     }
     job.image = KImage();
-    return Result::Failed;
+    return Failed(job.problem.IsSet() ? job.problem : DecoderReports("PNG", job.message));
   }
   png_set_read_fn(png, &job, ReadPngBytes);
   png_set_user_limits(png, job.limits.MaxSide, job.limits.MaxSide);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (!WithinLimits(width, height, job.limits)) png_error(png, "too large");
+  job.problem = SidesProblem(width, height, job.limits);
+  if (job.problem.IsSet()) RefusePng(png);
   const std::uint64_t bits =
       std::uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
-  if (std::uint64_t{height} * (width * bits / 8) > MaxInflateRatio * (job.size - job.offset))
-    png_error(png, "cut short");
+  if (std::uint64_t{height} * (width * bits / 8) > MaxInflateRatio * (job.size - job.offset)) {
+    job.problem = KFileProblem::EndsEarlyBecause(
+        "only " + std::to_string(job.size - job.offset) +
+        " bytes are left for the image data of a picture of " + std::to_string(width) + " x " +
+        std::to_string(height) + " pixels");
+    RefusePng(png);
+  }
 
   png_set_expand(png);  // palette to RGB, gray below 8 bits to 8, transparency to alpha
   png_set_scale_16(png);
@@ -311,14 +432,17 @@ Result RunPngDecode(PngDecodeJob& job) {
     png_error(png, "unexpected layout");
   job.image = KImage(width, height, channels);
   job.rows = MakeArrayOrNull<png_bytep>(height);
-  if (job.image.Empty() || job.rows == nullptr) png_error(png, "out of memory");
+  if (job.image.Empty() || job.rows == nullptr) {
+    job.problem = KFileProblem::OutOfMemory();
+    RefusePng(png);
+  }
   for (png_uint_32 j = 0; j < height; ++j)
     job.rows[j] = job.image.Pixels() + job.image.RowBytes() * j;
   png_read_image(png, job.rows.get());
   job.imageRead = true;
   if (job.readToEnd) png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  return Result::Decoded;
+  return Decoded();
 }
 
 // ---- PNG, the quick way
@@ -731,40 +855,41 @@ KImage::KImage(unsigned width, unsigned height, unsigned channels) {
   channels_ = channels;
 }
 
-KImage::Result KImage::ReadJpegSize(const unsigned char* data, std::size_t size,
-                                    const Limits& limits, unsigned& width, unsigned& height) {
-  JpegDecodeJob job{data, size, limits, true, 0, 0, 0, 0, {}};
-  const Result result = RunJpegDecode(job);
+KImage::Outcome KImage::ReadJpegSize(const unsigned char* data, std::size_t size,
+                                     const Limits& limits, unsigned& width, unsigned& height) {
+  JpegDecodeJob job{data, size, limits, true, 0, 0, 0, 0, {}, {}, {}};
+  Outcome result = RunJpegDecode(job);
   width = job.width;
   height = job.height;
   return result;
 }
 
-KImage::Result KImage::DecodeJpeg(const unsigned char* data, std::size_t size, const Limits& limits,
-                                  KImage& image, unsigned leastWidth, unsigned leastHeight) {
-  JpegDecodeJob job{data, size, limits, false, leastWidth, leastHeight, 0, 0, {}};
-  const Result result = RunJpegDecode(job);
+KImage::Outcome KImage::DecodeJpeg(const unsigned char* data, std::size_t size,
+                                   const Limits& limits, KImage& image, unsigned leastWidth,
+                                   unsigned leastHeight) {
+  JpegDecodeJob job{data, size, limits, false, leastWidth, leastHeight, 0, 0, {}, {}, {}};
+  Outcome result = RunJpegDecode(job);
   image = std::move(job.image);
   return result;
 }
 
-KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
-                                 KImage& image) {
-  if (QuickDecodePng(data, size, limits, false, false, image)) return Result::Decoded;
+KImage::Outcome KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
+                                  KImage& image) {
+  if (QuickDecodePng(data, size, limits, false, false, image)) return Decoded();
   PngDecodeJob job{data, size, 0, limits, false, {}, {}};
-  const Result result = RunPngDecode(job);
+  Outcome result = RunPngDecode(job);
   image = std::move(job.image);
   return result;
 }
 
-KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
-                                 KImage& image, bool& clean) {
+KImage::Outcome KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
+                                  KImage& image, bool& clean) {
   if (QuickDecodePng(data, size, limits, true, false, image)) {
     clean = true;
-    return Result::Decoded;
+    return Decoded();
   }
   PngDecodeJob job{data, size, 0, limits, true, {}, {}};
-  const Result result = RunPngDecode(job);
+  Outcome result = RunPngDecode(job);
   image = std::move(job.image);
   clean = result == Result::Decoded && !job.warned;
   return result;
@@ -777,10 +902,14 @@ bool KImage::CheckPng(const unsigned char* data, std::size_t size, const Limits&
   return DecodePng(data, size, limits, image, clean) == Result::Decoded && clean;
 }
 
-KImage::Result KImage::ReadBmp(const unsigned char* data, std::size_t size, const Limits& limits,
-                               KImage& image) {
+KImage::Outcome KImage::ReadBmp(const unsigned char* data, std::size_t size, const Limits& limits,
+                                KImage& image) {
   image = KImage();
-  if (size < BmpFileHeader + 12 || data[0] != 'B' || data[1] != 'M') return Result::Failed;
+  constexpr const char* Format = "a BMP picture";
+  if (size < 2 || data[0] != 'B' || data[1] != 'M')
+    return Failed(KFileProblem::NotThisFormat(Format));
+  if (size < BmpFileHeader + 12)
+    return Failed(KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(size), Format));
   const std::uint64_t offset = U32(data + 10);
   const std::uint32_t header = U32(data + BmpFileHeader);
   std::int64_t width = 0;
@@ -791,43 +920,59 @@ KImage::Result KImage::ReadBmp(const unsigned char* data, std::size_t size, cons
     width = U16(data + 18);
     height = U16(data + 20);
     depth = U16(data + 24);
-  } else if ((header == 40 || header == 52 || header == 56 || header == 108 || header == 124) &&
-             size >= BmpFileHeader + header) {
+  } else if (header == 40 || header == 52 || header == 56 || header == 108 || header == 124) {
+    if (size < BmpFileHeader + header)
+      return Failed(KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(size), Format));
     width = static_cast<std::int32_t>(U32(data + 18));
     height = static_cast<std::int32_t>(U32(data + 22));
     depth = U16(data + 28);
     compression = U32(data + 30);
   } else {
-    return Result::Failed;
+    return Failed(KFileProblem::DamagedBecause("its header is of no size a BMP header has (" +
+                                               std::to_string(header) + " bytes)"));
   }
   const bool topDown = height < 0;
   const std::int64_t rows = topDown ? -height : height;
-  if (width <= 0 || rows == 0) return Result::Failed;
-  if (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
-    return Result::Unsupported;
-  if (depth != 24 && depth != 32) return Result::Failed;
+  if (width <= 0 || rows == 0)
+    return Failed(KFileProblem::DamagedBecause("its header gives the picture no pixels (" +
+                                               std::to_string(width) + " x " +
+                                               std::to_string(height) + " pixels)"));
+  if (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16) return Unsupported();
+  if (depth != 24 && depth != 32)
+    return Failed(KFileProblem::DamagedBecause("its header gives " + std::to_string(depth) +
+                                               " bits a pixel, which no BMP picture has"));
+  const auto compressed = [compression] {
+    return Outcome{Result::Failed,
+                   KFileProblem::Unsupported(
+                       "The BMP picture is compressed (compression " + std::to_string(compression) +
+                       "), and only uncompressed and bit-field BMP pictures are read.")};
+  };
 
   // 32-bit pixels are read through masks: the plain layout's are blue,
   // green, red, alpha from the lowest byte; bit fields give their own
   // (after a 40-byte header, or inside a longer one, at the same place).
   std::uint32_t masks[4] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
-  if (depth == 24 && compression != BmpRgb) return Result::Failed;
+  if (depth == 24 && compression != BmpRgb) return compressed();
   if (depth == 32 && compression != BmpRgb) {
-    if (compression != BmpBitFields && compression != BmpAlphaBitFields) return Result::Failed;
+    if (compression != BmpBitFields && compression != BmpAlphaBitFields) return compressed();
     const bool alphaMask = compression == BmpAlphaBitFields || header >= 56;
-    if (size < BmpFileHeader + 40 + (alphaMask ? 16 : 12)) return Result::Failed;
+    if (size < BmpFileHeader + 40 + (alphaMask ? 16 : 12))
+      return Failed(KFileProblem::EndsEarly(static_cast<std::int64_t>(size), "its colour masks"));
     for (int i = 0; i < 3; ++i) masks[i] = U32(data + BmpFileHeader + 40 + 4 * i);
     masks[3] = alphaMask ? U32(data + BmpFileHeader + 52) : 0;
   }
-  if (!WithinLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(rows), limits))
-    return Result::Failed;
+  if (KFileProblem sides =
+          SidesProblem(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(rows), limits);
+      sides.IsSet())
+    return Failed(std::move(sides));
   const std::size_t pixelBytes = depth / 8;
   const std::uint64_t stride = (static_cast<std::uint64_t>(width) * depth + 31) / 32 * 4;
   // The last row may come without its padding.
-  if (offset + stride * (rows - 1) + width * pixelBytes > size) return Result::Failed;
+  if (offset + stride * (rows - 1) + width * pixelBytes > size)
+    return Failed(KFileProblem::EndsEarly(static_cast<std::int64_t>(size), "its pixels"));
 
   KImage result(static_cast<unsigned>(width), static_cast<unsigned>(rows), depth == 24 ? 3 : 4);
-  if (result.Empty()) return Result::Failed;
+  if (result.Empty()) return Failed(KFileProblem::OutOfMemory());
   const MaskChannel channels[4] = {MaskChannel(masks[0]), MaskChannel(masks[1]),
                                    MaskChannel(masks[2]), MaskChannel(masks[3])};
   bool anyAlpha = false;
@@ -850,7 +995,7 @@ KImage::Result KImage::ReadBmp(const unsigned char* data, std::size_t size, cons
   if (depth == 32 && !anyAlpha)
     for (std::size_t i = 3; i < result.Size(); i += 4) result.Pixels()[i] = 255;
   image = std::move(result);
-  return Result::Decoded;
+  return Decoded();
 }
 
 KImage KImage::Resized(unsigned width, unsigned height) const {

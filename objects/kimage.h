@@ -5,18 +5,35 @@
 #include <memory>
 #include <vector>
 
+#include "core/kfileproblem.h"
+
 // A decoded picture: rows from the top, tightly packed, 3 (RGB) or 4 (RGBA)
 // bytes a pixel. It is decoded from JPEG, PNG or BMP bytes, resized and
 // encoded as JPEG or PNG. The decoders read only the bytes they are given,
 // refuse a picture larger than the caller's limits from its header, before
 // any pixel memory is taken, and report every failure of the codec
-// libraries as a result; none of them exits or throws.
+// libraries as a result with its reason; none of them exits or throws.
 class KImage {
  public:
   enum class Result {
     Decoded,
     Failed,       // not this kind of file, damaged, cut short, or too large
     Unsupported,  // a well-formed file whose picture is neither 24 nor 32 bits
+  };
+
+  // The reason of an Unsupported result.
+  static constexpr const char* UnsupportedText =
+      "Unsupported image format (use 24 bits or 32 bits image)";
+
+  // What a decoder made of the bytes: its result and, unless the picture
+  // was decoded, what is wrong with them in the user's words, with the
+  // codec library's own message where it gave one. It compares and
+  // switches as its result.
+  struct Outcome {
+    Result result = Result::Failed;
+    KFileProblem problem;
+
+    operator Result() const { return result; }
   };
 
   // The largest picture a decoder takes, as declared by the file's header.
@@ -42,22 +59,22 @@ class KImage {
   std::size_t Size() const { return RowBytes() * height_; }
 
   // The sides a JPEG's header declares. Unsupported for CMYK pictures.
-  static Result ReadJpegSize(const unsigned char* data, std::size_t size, const Limits& limits,
-                             unsigned& width, unsigned& height);
+  static Outcome ReadJpegSize(const unsigned char* data, std::size_t size, const Limits& limits,
+                              unsigned& width, unsigned& height);
   // A JPEG as RGB. With least sides given, the decoder's own scaling (an
   // eighth up to the full size, in eighths) makes the smallest picture that
   // is at least that wide and high; 0 and 0 decode the full size. Damaged or
   // missing image data ends the decode at once.
-  static Result DecodeJpeg(const unsigned char* data, std::size_t size, const Limits& limits,
-                           KImage& image, unsigned leastWidth = 0, unsigned leastHeight = 0);
+  static Outcome DecodeJpeg(const unsigned char* data, std::size_t size, const Limits& limits,
+                            KImage& image, unsigned leastWidth = 0, unsigned leastHeight = 0);
   // A PNG of any kind as RGB, or RGBA when it has transparency.
-  static Result DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
-                          KImage& image);
+  static Outcome DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
+                           KImage& image);
   // The same, reading on to the file's end after the last row; clean tells
   // whether the whole file was read without a warning or a failure (a
   // failure after the last row still leaves the picture decoded).
-  static Result DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
-                          KImage& image, bool& clean);
+  static Outcome DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
+                           KImage& image, bool& clean);
   // Whether the PNG decodes whole, to the file's end, without a warning (as
   // the decode above with clean set), known without unfiltering its rows
   // where the file is plainly whole.
@@ -65,8 +82,8 @@ class KImage {
   // An uncompressed or bit-field BMP of 24 bits (RGB) or 32 bits (RGBA; a
   // picture whose alpha bytes are all 0 is opaque). Other depths are
   // Unsupported.
-  static Result ReadBmp(const unsigned char* data, std::size_t size, const Limits& limits,
-                        KImage& image);
+  static Outcome ReadBmp(const unsigned char* data, std::size_t size, const Limits& limits,
+                         KImage& image);
 
   // The picture resampled to the given sides (alpha-weighted when it has
   // alpha); empty when memory runs out.

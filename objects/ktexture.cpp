@@ -7,6 +7,7 @@
 #include <ostream>
 #include <utility>
 
+#include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/krecordreader.h"
 #include "core/kstreamutils.h"
@@ -95,67 +96,80 @@ void KTexture::StorePicture(int format, int size, KTextureImageBytes bytes) {
 }
 
 KTextureImageBytes KTexture::ConvertImageFile(const std::string& path, int& format, int& size,
-                                              std::string& error, std::string& information) {
+                                              KFileProblem& problem, std::string& information) {
   format = 0;
   KTextureImage::Conversion conversion = KTextureImage::ConvertFile(path);
   if (conversion.Format == 0) {
-    error += conversion.Error;
+    problem = conversion.Problem;
     return nullptr;
   }
   // The buffer of the conversion becomes the picture's, without a copy.
   std::shared_ptr<std::vector<unsigned char>> holder;
   if (!TryAllocate([&] {
         holder = std::make_shared<std::vector<unsigned char>>(std::move(conversion.Bytes));
-      }))
+      })) {
+    problem = KFileProblem::OutOfMemory();
     return nullptr;
+  }
   if (!conversion.Information.empty()) information = conversion.Information;
   format = conversion.Format;
   size = static_cast<int>(holder->size());
   return KTextureImageBytes(holder, holder->data());
 }
 
+std::string KTexture::LoadingErrorText(const std::string& path, const KFileProblem& problem) {
+  return FileProblemText("Error during loading '" + path + "' image file", "", problem);
+}
+
 namespace {
 
 // The steps that LoadImageFile and ReplaceImage share: the file as a kept
-// picture, and the texts of the outcome.
-KTextureImageBytes ReadImageFile(const std::string& path, std::string& error,
+// picture, and the note of the outcome.
+KTextureImageBytes ReadImageFile(const std::string& path, KFileProblem& problem,
                                  std::string& information, int& format, int& size) {
-  error = "Error during loading '" + path + "' image file";
+  problem = {};
   std::string note;
-  KTextureImageBytes bytes = KTexture::ConvertImageFile(path, format, size, error, note);
+  KTextureImageBytes bytes = KTexture::ConvertImageFile(path, format, size, problem, note);
   if (bytes == nullptr) return nullptr;
   if (!note.empty()) information = "Information about '" + path + "' image file" + note;
-  error.clear();
   return bytes;
 }
 
 }  // namespace
 
-bool KTexture::LoadImageFile(const std::string& path, std::string& error,
+bool KTexture::LoadImageFile(const std::string& path, KFileProblem& problem,
                              std::string& information) {
   int format = 0;
   int size = 0;
-  KTextureImageBytes bytes = ReadImageFile(path, error, information, format, size);
-  if (bytes == nullptr) return false;
+  KTextureImageBytes bytes = ReadImageFile(path, problem, information, format, size);
+  if (bytes == nullptr) {
+    WriteErrorLog("KTexture::LoadImageFile Error during loading '%s' image file: %s", path.c_str(),
+                  problem.Text().c_str());
+    return false;
+  }
   StorePicture(format, size, std::move(bytes));
   return true;
 }
 
-bool KTexture::ReplaceImage(const std::string& path, std::string& error, std::string& information) {
+bool KTexture::ReplaceImage(const std::string& path, KFileProblem& problem,
+                            std::string& information) {
   // The step holds the picture as it is now; it is made first, so that a
   // replacement that cannot be undone does not happen.
   std::unique_ptr<KHistoryItem> step;
-  if (History != nullptr) {
-    step = MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, nullptr, Scene, 3, this, &Parameters);
-    if (step == nullptr) {
-      error = "Error during loading '" + path + "' image file";
-      return false;
-    }
-  }
+  KTextureImageBytes bytes;
   int format = 0;
   int size = 0;
-  KTextureImageBytes bytes = ReadImageFile(path, error, information, format, size);
-  if (bytes == nullptr) return false;
+  if (History != nullptr) {
+    step = MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, nullptr, Scene, 3, this, &Parameters);
+    if (step == nullptr) problem = KFileProblem::OutOfMemory();
+  }
+  if (History == nullptr || step != nullptr)
+    bytes = ReadImageFile(path, problem, information, format, size);
+  if (bytes == nullptr) {
+    WriteErrorLog("KTexture::ReplaceImage Error during loading '%s' image file: %s", path.c_str(),
+                  problem.Text().c_str());
+    return false;
+  }
   if (step != nullptr) History->AddHistory(std::move(step));
   StorePicture(format, size, std::move(bytes));
   return true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kfileproblem.h"
 #include "core/kobject.h"
 #include "history/kparametersedit.h"
 #include "objects/ktextureparameters.h"
@@ -58,23 +59,28 @@ class KTexture : public KObject, public KEditableParameters<KTexture, KTexturePa
   void BeginChange();
 
   // Gives a new texture the picture of an image file: true when the file
-  // was a JPEG, PNG or BMP picture of 24 or 32 bits. error then is empty
+  // was a JPEG, PNG or BMP picture of 24 or 32 bits. problem then is none
   // and information, when the picture was resized, "Information about
   // '<path>' image file" and the resize line (left as it was otherwise).
-  // On failure error is "Error during loading '<path>' image file",
-  // followed by the unsupported-format line when the picture was refused,
-  // and the texture is unchanged.
-  bool LoadImageFile(const std::string& path, std::string& error, std::string& information);
+  // On failure problem says what is wrong with the file (the reader's or
+  // the system's reason; KImage::UnsupportedText for a picture of another
+  // depth), the log has LoadingErrorText on one line, and the texture is
+  // unchanged.
+  bool LoadImageFile(const std::string& path, KFileProblem& problem, std::string& information);
   // LoadImageFile on a texture that has a picture: the old one goes into
   // one undo step of its own (operation 3), or is dropped without a
   // history, and is marked for upload. A failed replacement changes
   // nothing and records nothing. No notification.
-  bool ReplaceImage(const std::string& path, std::string& error, std::string& information);
+  bool ReplaceImage(const std::string& path, KFileProblem& problem, std::string& information);
   // The file as a kept picture (format 1 JPEG, 2 PNG, and its size), or
-  // null; the unsupported-format line is appended to error when the
-  // picture was refused, and information gets the resize line.
+  // null with what is wrong with the file in problem; information gets the
+  // resize line.
   static KTextureImageBytes ConvertImageFile(const std::string& path, int& format, int& size,
-                                             std::string& error, std::string& information);
+                                             KFileProblem& problem, std::string& information);
+  // The message of a picture that could not be loaded from the file at
+  // path: "Error during loading '<path>' image file", then on a line of its
+  // own what is wrong with the file.
+  static std::string LoadingErrorText(const std::string& path, const KFileProblem& problem);
 
   // The texture manager's preview: width x height RGB pixels, rows from
   // the top (KTextureImage::DrawPreview).

@@ -1,13 +1,15 @@
 #include "objects/ktextureimage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
+#include <utility>
 
 #include "core/kmemory.h"
+#include "core/kregularfile.h"
 
 namespace {
 
@@ -39,11 +41,17 @@ bool FitSides(KImage& image, unsigned width, unsigned height, Conversion& out) {
   return true;
 }
 
+Conversion Refused(KFileProblem problem) {
+  Conversion out;
+  out.Problem = std::move(problem);
+  return out;
+}
+
 Conversion Encoded(KImage& image, unsigned width, unsigned height, int format) {
   Conversion out;
-  if (!FitSides(image, width, height, out)) return Conversion();
+  if (!FitSides(image, width, height, out)) return Refused(KFileProblem::OutOfMemory());
   out.Bytes = format == JpegFormat ? image.EncodeJpeg(JpegQuality) : image.EncodePng();
-  if (out.Bytes.empty()) return Conversion();
+  if (out.Bytes.empty()) return Refused(KFileProblem::OutOfMemory());
   out.Format = format;
   return out;
 }
@@ -147,10 +155,17 @@ bool KeptPng(const unsigned char* data, std::size_t size, Conversion& out) {
   return true;
 }
 
-Conversion Refused() {
-  Conversion out;
-  out.Error = KTextureImage::UnsupportedFormatText;
-  return out;
+// Why bytes that no kind took were not taken: the reason of the kind whose
+// signature they begin with (a damaged PNG is told as the PNG reader found
+// it, not as the JPEG reader's "not a JPEG file"), else that they are no
+// picture of any kind.
+KFileProblem NotTaken(const unsigned char* data, std::size_t size, const KFileProblem& jpeg,
+                      const KFileProblem& png, const KFileProblem& bmp) {
+  constexpr unsigned char PngStart[4] = {0x89, 'P', 'N', 'G'};
+  if (size >= 2 && data[0] == 0xff && data[1] == 0xd8) return jpeg;
+  if (size >= sizeof PngStart && std::memcmp(data, PngStart, sizeof PngStart) == 0) return png;
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return bmp;
+  return KFileProblem::NotThisFormat("a JPEG, PNG or BMP picture", size == 0 ? "it is empty" : "");
 }
 
 }  // namespace
@@ -171,17 +186,18 @@ KTextureImage::Conversion KTextureImage::Convert(const unsigned char* data, std:
   KImage image;
   unsigned width = 0;
   unsigned height = 0;
-  switch (KImage::ReadJpegSize(data, size, FileLimits, width, height)) {
+  KImage::Outcome jpeg = KImage::ReadJpegSize(data, size, FileLimits, width, height);
+  switch (jpeg) {
     case Result::Unsupported:
-      return Refused();
+      return Refused(jpeg.problem);
     case Result::Decoded: {
       const auto newWidth = static_cast<unsigned>(NewImageSide(static_cast<int>(width)));
       const auto newHeight = static_cast<unsigned>(NewImageSide(static_cast<int>(height)));
       if (newWidth != width || newHeight != height) {
-        if (KImage::DecodeJpeg(data, size, FileLimits, image, newWidth, newHeight) ==
-            Result::Decoded)
-          return Encoded(image, width, height, JpegFormat);
-      } else if (KImage::DecodeJpeg(data, size, FileLimits, image, 1, 1) == Result::Decoded) {
+        jpeg = KImage::DecodeJpeg(data, size, FileLimits, image, newWidth, newHeight);
+        if (jpeg == Result::Decoded) return Encoded(image, width, height, JpegFormat);
+      } else if (jpeg = KImage::DecodeJpeg(data, size, FileLimits, image, 1, 1);
+                 jpeg == Result::Decoded) {
         // The bytes are kept. Decoding at the smallest scale still reads
         // all of the image data, so damage is found just as surely.
         Conversion out;
@@ -195,27 +211,36 @@ KTextureImage::Conversion KTextureImage::Convert(const unsigned char* data, std:
       break;
   }
   if (Conversion kept; KeptPng(data, size, kept)) return kept;
-  if (KImage::DecodePng(data, size, FileLimits, image) == Result::Decoded)
-    return Encoded(image, image.Width(), image.Height(), PngFormat);
-  switch (KImage::ReadBmp(data, size, FileLimits, image)) {
+  const KImage::Outcome png = KImage::DecodePng(data, size, FileLimits, image);
+  if (png == Result::Decoded) return Encoded(image, image.Width(), image.Height(), PngFormat);
+  const KImage::Outcome bmp = KImage::ReadBmp(data, size, FileLimits, image);
+  switch (bmp) {
     case Result::Unsupported:
-      return Refused();
+      return Refused(bmp.problem);
     case Result::Decoded:
       return Encoded(image, image.Width(), image.Height(), PngFormat);
     case Result::Failed:
       break;
   }
-  return Conversion();
+  return Refused(NotTaken(data, size, jpeg.problem, png.problem, bmp.problem));
 }
 
 KTextureImage::Conversion KTextureImage::ConvertFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return Conversion();
-  const std::streamoff size = file.tellg();
-  if (size < 0 || !file.seekg(0)) return Conversion();
+  // Only a regular file is read: a pipe or a device chosen as a picture
+  // would block or never end.
+  KRegularFile file;
+  if (!file.Open(path)) {
+    const int error = errno;
+    const KFileProblem unopened = KFileProblem::OfOpening(path);
+    return Refused(unopened.IsSet() ? unopened : KFileProblem::CannotOpen(std::strerror(error)));
+  }
   std::vector<unsigned char> bytes;
-  if (!TryAllocate([&] { bytes.resize(static_cast<std::size_t>(size)); })) return Conversion();
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return Conversion();
+  if (!TryAllocate([&] { bytes.resize(static_cast<std::size_t>(file.Size())); }))
+    return Refused(KFileProblem::OutOfMemory());
+  std::size_t count = 0;
+  if (!file.Read(bytes.data(), bytes.size(), count))
+    return Refused(KFileProblem::CannotOpen(std::strerror(errno)));
+  bytes.resize(count);
   return Convert(bytes.data(), bytes.size());
 }
 

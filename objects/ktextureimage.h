@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kfileproblem.h"
 #include "objects/kimage.h"
 
 // The picture rules of textures: an image file becomes a picture with sides
@@ -14,9 +15,6 @@
 // the texture manager's preview.
 class KTextureImage {
  public:
-  // Appended to the caller's error text when a picture is refused.
-  static constexpr const char* UnsupportedFormatText =
-      "\nUnsupported image format (use 24 bits or 32 bits image)";
   // The information line of a resized picture: old width and height, new
   // width and height.
   static constexpr const char* ResizedText = "\nImage was resized from %dx%d to %dx%d";
@@ -39,7 +37,10 @@ class KTextureImage {
     int Format = 0;  // 1 JPEG, 2 PNG, 0 when the file was not taken
     std::vector<unsigned char> Bytes;
     std::string Information;  // the resize line, or empty
-    std::string Error;        // the unsupported-format line, or empty
+    // Why the file was not taken: the reason of the reader of its kind (by
+    // its first bytes), KImage::UnsupportedText for a picture of another
+    // depth, or that it is no JPEG, PNG or BMP picture.
+    KFileProblem Problem;
   };
   // The bytes are tried as a JPEG, a PNG and a BMP in turn, whatever the
   // file is called. A JPEG that keeps its sides keeps its bytes; a resized
@@ -48,10 +49,10 @@ class KTextureImage {
   // keeps its header and image data as the file holds them (chunks of
   // other information are left out); other PNG and BMP pictures become
   // 8-bit RGB or RGBA PNGs. A picture of another depth than 24 or 32 bits
-  // ends the attempt with the Error line: the kinds after it are not tried.
+  // ends the attempt as unsupported: the kinds after it are not tried.
   static Conversion Convert(const unsigned char* data, std::size_t size);
-  // Convert over the bytes of a file; nothing is taken when it cannot be
-  // read.
+  // Convert over the bytes of a regular file; nothing is taken, with the
+  // system's reason, when it cannot be opened or read.
   static Conversion ConvertFile(const std::string& path);
 
   // Kept bytes as a JPEG, else as a PNG, within StoredLimits.

@@ -23,8 +23,8 @@ constexpr SectionTitle Sections[] = {
 // Writes bytes or text; a file that cannot be written joins the failures.
 template <typename Contents>
 void WriteFile(const std::filesystem::path& path, const Contents& contents, KExportResult& result) {
-  std::string reason;
-  if (!KFileWriter::Write(path, contents, &reason)) result.failures.push_back(reason);
+  KFileFailure failure;
+  if (!KFileWriter::Write(path, contents, &failure)) result.failures.push_back(failure);
 }
 
 }  // namespace
@@ -160,16 +160,20 @@ KExportResult KActionScriptExport::Export(const std::filesystem::path& chosen,
         paths.sourceFolder / "com" / "quarnell", paths.packageFolder}) {
     std::error_code code;
     std::filesystem::create_directory(folder, code);
-    if (code) result.failures.push_back(folder.string() + ": " + code.message());
+    if (code)
+      result.failures.push_back({folder.string(), KFileProblem::CannotMakeFolder(code.message())});
   }
   WriteFile(paths.idsClass, std::string_view(IdsClassText(name, project.objects, identifiers)),
             result);
   WriteFile(paths.mainClass, std::string_view(MainClassText(name, project)), result);
   WriteFile(paths.package, GetRuntimePackage(), result);
   std::vector<std::uint8_t> data;
-  if (project.sceneData && project.sceneData(data))
+  KFileProblem unmade;
+  if (project.sceneData && project.sceneData(data, unmade))
     WriteFile(paths.sceneData, std::span<const std::uint8_t>(data), result);
   else
-    result.failures.push_back(paths.sceneData.string() + ": the scene data could not be made");
+    result.failures.push_back(
+        {paths.sceneData.string(),
+         unmade.IsSet() ? unmade : KFileProblem::NotMade("The scene data could not be made.")});
   return result;
 }

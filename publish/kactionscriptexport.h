@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kfileproblem.h"
 #include "publish/kas3identifiers.h"
 #include "publish/kpublishpaths.h"
 
@@ -28,9 +29,10 @@ struct KActionScriptProject {
   // Every material, texture, instance, group, camera and light, hidden ones
   // included, in any order: each section is listed by ascending id.
   std::vector<KAS3Object> objects;
-  // Fills the scene data (the compressed scene stream of data mode); false
-  // when it could not be made, and then no data file is written.
-  std::function<bool(std::vector<std::uint8_t>&)> sceneData;
+  // Fills the scene data (the compressed scene stream of data mode); false,
+  // with why in the problem, when it could not be made, and then no data
+  // file is written.
+  std::function<bool(std::vector<std::uint8_t>&, KFileProblem&)> sceneData;
 };
 
 struct KExportResult {
@@ -40,8 +42,10 @@ struct KExportResult {
   // Why the name was refused, for the user.
   std::string message;
   KExportPaths paths;
-  // The files and folders that could not be written, one line each.
-  std::vector<std::string> failures;
+  // The files and folders that could not be written, and why, in the order
+  // they were tried (the scene data's file where the data could not be
+  // made).
+  std::vector<KFileFailure> failures;
 };
 
 // The ActionScript project of Publish SWC: the ids class N that names every

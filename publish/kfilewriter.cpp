@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/katomicfile.h"
@@ -24,15 +25,26 @@ std::uint64_t PartSize(const KFileWriter::Part& part) {
   return error ? 0 : size;
 }
 
-// Copies the regular file `source` into `file` in pieces. False with the
-// reason in `reason` when the source cannot be read; a failed write is the
-// file's own error.
-bool CopyInto(const std::filesystem::path& source, KAtomicFile& file, std::string& reason) {
+// Stores a failure where the caller asked for one; false.
+bool Fail(KFileFailure* failure, const std::filesystem::path& path, KFileProblem problem) {
+  if (failure != nullptr) *failure = {path.string(), std::move(problem)};
+  return false;
+}
+
+// The failure of a file that could not be written.
+bool FailWriting(KFileFailure* failure, const KAtomicFile& file,
+                 const std::filesystem::path& path) {
+  return Fail(failure, path, KFileProblem::CannotWrite(file.Reason()));
+}
+
+// Copies the regular file `source` into `file` in pieces. False with what
+// is wrong with the source in `problem` when it cannot be read; a failed
+// write is the file's own error.
+bool CopyInto(const std::filesystem::path& source, KAtomicFile& file, KFileProblem& problem) {
   constexpr std::size_t PieceBytes = 1 << 20;
   KRegularFile in;
   if (!in.Open(source.string())) {
-    const std::string why = KFileProblem::OpeningReason(source.string());
-    reason = source.string() + ": the file cannot be read" + (why.empty() ? "" : ": " + why);
+    problem = KFileProblem::CannotOpen(KFileProblem::OpeningReason(source.string()));
     return false;
   }
   std::vector<char> piece(PieceBytes);
@@ -41,7 +53,7 @@ bool CopyInto(const std::filesystem::path& source, KAtomicFile& file, std::strin
     if (!in.Read(piece.data(), piece.size(), count)) {
       // The read's own reason, before any other call can change it.
       const int error = errno;
-      reason = source.string() + ": the file cannot be read: " + std::strerror(error);
+      problem = KFileProblem::CannotOpen(std::strerror(error));
       return false;
     }
     if (count == 0) return true;
@@ -52,32 +64,26 @@ bool CopyInto(const std::filesystem::path& source, KAtomicFile& file, std::strin
 }  // namespace
 
 bool KFileWriter::Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                        std::string* error) {
-  if (path.filename().empty()) {
-    if (error) *error = path.string() + ": the path names no file";
-    return false;
-  }
+                        KFileFailure* failure) {
+  if (path.filename().empty())
+    return Fail(failure, path, KFileProblem::CannotWrite("the path names no file"));
   KAtomicFile file(path.string());
   if (file.Write(bytes.data(), bytes.size()) && file.Commit()) return true;
-  if (error) *error = file.Error();
-  return false;
+  return FailWriting(failure, file, path);
 }
 
 bool KFileWriter::Write(const std::filesystem::path& path, std::string_view text,
-                        std::string* error) {
+                        KFileFailure* failure) {
   return Write(path,
                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                              text.size()),
-               error);
+               failure);
 }
 
-bool KFileWriter::WriteTogether(std::span<const Part> parts, std::string* error) {
-  auto fail = [error](const std::string& reason) {
-    if (error != nullptr) *error += reason + "\n";
-    return false;
-  };
+bool KFileWriter::WriteTogether(std::span<const Part> parts, KFileFailure* failure) {
   for (const Part& part : parts)
-    if (part.path.filename().empty()) return fail(part.path.string() + ": the path names no file");
+    if (part.path.filename().empty())
+      return Fail(failure, part.path, KFileProblem::CannotWrite("the path names no file"));
   std::uint64_t total = 0;
   for (const Part& part : parts) total += PartSize(part);
 
@@ -89,10 +95,11 @@ bool KFileWriter::WriteTogether(std::span<const Part> parts, std::string* error)
   for (const Part& part : parts) {
     files.push_back(std::make_unique<KAtomicFile>(part.path.string()));
     KAtomicFile& file = *files.back();
-    std::string reason;
+    KFileProblem unread;
     const bool filled = part.copyOf.empty() ? file.Write(part.bytes.data(), part.bytes.size())
-                                            : CopyInto(part.copyOf, file, reason);
-    if (!filled || !file.Prepare()) return fail(reason.empty() ? file.Error() : reason);
+                                            : CopyInto(part.copyOf, file, unread);
+    if (unread.IsSet()) return Fail(failure, part.copyOf, std::move(unread));
+    if (!filled || !file.Prepare()) return FailWriting(failure, file, part.path);
     done += PartSize(part);
     if (!KProgress::Step(total == 0 ? 1.0 : static_cast<double>(done) / total)) return false;
   }
@@ -111,7 +118,7 @@ bool KFileWriter::WriteTogether(std::span<const Part> parts, std::string* error)
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (files[i]->Commit()) continue;
-    fail(files[i]->Error());
+    FailWriting(failure, *files[i], parts[i].path);
     for (std::size_t j = 0; j < i; ++j) {
       const bool back = kept[j] != nullptr
                             ? kept[j]->Commit()

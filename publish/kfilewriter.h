@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/kfileproblem.h"
+
 // Writes the files of a publish. A file is written whole or not at all:
 // the bytes go to a fresh temporary file beside the target, which then
 // replaces the target in one rename, so a failure (a full disk, a folder
@@ -14,11 +16,12 @@
 class KFileWriter {
  public:
   // Writes `bytes` to `path`, replacing the file there. On failure returns
-  // false and, when `error` is given, stores "<path>: <reason>".
+  // false and, when `failure` is given, stores the path and the system's
+  // reason.
   static bool Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                    std::string* error = nullptr);
+                    KFileFailure* failure = nullptr);
   static bool Write(const std::filesystem::path& path, std::string_view text,
-                    std::string* error = nullptr);
+                    KFileFailure* failure = nullptr);
 
   // One file of a set written together: the bytes it gets, or the file
   // whose bytes it gets a copy of (when `copyOf` is not empty).
@@ -35,7 +38,8 @@ class KFileWriter {
   // files back (or go, where there were none), so after any failure every
   // target is as it was. The share of the bytes written whole is told to
   // the progress in force as each part is ready; a cancel by then writes
-  // nothing (and adds no reason). On failure returns false and stores the
-  // reasons in `error` (one line each).
-  static bool WriteTogether(std::span<const Part> parts, std::string* error = nullptr);
+  // nothing (and sets no failure). On failure returns false and stores the
+  // first file that failed, with its reason, in `failure`: the target that
+  // could not be written, or the file a part copies that could not be read.
+  static bool WriteTogether(std::span<const Part> parts, KFileFailure* failure = nullptr);
 };

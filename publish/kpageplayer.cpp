@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/kregularfile.h"
@@ -21,14 +22,22 @@ bool IsPlainName(const std::string& name) {
 }  // namespace
 
 bool KPagePlayer::PageFiles(const std::filesystem::path& playerFolder,
-                            std::vector<std::string>& names, std::string& error) {
+                            std::vector<std::string>& names, KFileFailure& failure) {
   names.clear();
   const std::filesystem::path list = playerFolder / ListName;
+  const auto fail = [&failure](const std::filesystem::path& path, KFileProblem problem) {
+    failure = {path.string(), std::move(problem)};
+    return false;
+  };
   std::string text;
   if (!ReadRegularFile(list.string(), text, "KPagePlayer::PageFiles Memory error reading the list",
                        MaxListBytes)) {
-    error = list.string() + ": the list of the Flash player's files cannot be read";
-    return false;
+    const std::string reason = KFileProblem::OpeningReason(list.string());
+    std::error_code unknown;
+    if (reason.empty() && std::filesystem::file_size(list, unknown) > MaxListBytes && !unknown)
+      return fail(list, KFileProblem::NotThisFormat("the list of the Flash player's files",
+                                                    "it is larger than any such list"));
+    return fail(list, KFileProblem::CannotOpen(reason.empty() ? "it cannot be read" : reason));
   }
   std::size_t at = 0;
   while (at < text.size()) {
@@ -38,21 +47,16 @@ bool KPagePlayer::PageFiles(const std::filesystem::path& playerFolder,
     at = end + 1;
     if (!name.empty() && name.back() == '\r') name.pop_back();
     if (name.empty()) continue;
-    if (!IsPlainName(name)) {
-      error = list.string() + ": \"" + name + "\" is not the name of a file of the player";
-      return false;
-    }
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(playerFolder / name, ignored)) {
-      error = (playerFolder / name).string() + ": the Flash player's file is missing";
-      return false;
-    }
+    if (!IsPlainName(name))
+      return fail(list, KFileProblem::DamagedBecause("\"" + name +
+                                                     "\" is not the name of a file of the player"));
+    const std::string unopened = KFileProblem::OpeningReason((playerFolder / name).string());
+    if (!unopened.empty()) return fail(playerFolder / name, KFileProblem::CannotOpen(unopened));
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
-  if (std::find(names.begin(), names.end(), ScriptName) == names.end()) {
-    error = list.string() + ": the list does not name the player's script " + ScriptName;
-    return false;
-  }
+  if (std::find(names.begin(), names.end(), ScriptName) == names.end())
+    return fail(list, KFileProblem::DamagedBecause(
+                          std::string("it does not name the player's script ") + ScriptName));
   return true;
 }
 

@@ -12,6 +12,11 @@ std::span<const std::uint8_t> BytesOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// Why the movie could not be made: the maker's reason, else a general one.
+KFileProblem MovieNotMade(const KFileProblem& problem) {
+  return problem.IsSet() ? problem : KFileProblem::NotMade("The movie could not be made.");
+}
+
 // The parts of the page's files, whose texts `files` holds.
 void AddPageParts(const std::vector<KHtmlPage::File>& files,
                   std::vector<KFileWriter::Part>& parts) {
@@ -29,11 +34,7 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
   // Without the player's files the page plays in no browser: nothing is
   // made or written.
   std::vector<std::string> playerFiles;
-  std::string reason;
-  if (!KPagePlayer::PageFiles(playerFolder, playerFiles, reason)) {
-    result.failures += reason + "\n";
-    return result;
-  }
+  if (!KPagePlayer::PageFiles(playerFolder, playerFiles, result.failure)) return result;
   // The folder the files go into must be there: a name typed into the
   // dialog may give one that is not, and that folder is what the user is
   // told of, with the system's reason.
@@ -41,23 +42,25 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
   std::error_code error;
   const std::filesystem::file_status folderStatus = std::filesystem::status(folder, error);
   if (error || !std::filesystem::is_directory(folderStatus)) {
-    result.failures +=
-        folder.string() + ": the folder cannot be published into: " +
-        (error ? error : std::make_error_code(std::errc::not_a_directory)).message() + "\n";
+    result.failure = {
+        folder.string(),
+        KFileProblem::CannotWriteInto(
+            (error ? error : std::make_error_code(std::errc::not_a_directory)).message())};
     return result;
   }
   // The movie is made before anything is written; then the player's files,
   // the movie and its page replace the old ones together, or none does.
   std::vector<std::uint8_t> bytes;
   bool made = false;
+  KFileProblem unmade;
   {
     KProgress::Part making(0.0, 0.7);
-    made = KProgress::Step(0.0) && movie && movie(bytes);
+    made = KProgress::Step(0.0) && movie && movie(bytes, unmade);
   }
   // A publish cancelled before its files are written writes none.
   if (!KProgress::Step(0.7)) return result;
   if (!made) {
-    result.failures += result.paths.movie.string() + ": the movie could not be made\n";
+    result.failure = {result.paths.movie.string(), MovieNotMade(unmade)};
     return result;
   }
   const std::vector<KHtmlPage::File> pageFiles =
@@ -77,14 +80,13 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
   std::error_code looking;
   if (!std::filesystem::is_directory(playerCopy, looking)) {
     const std::error_code& first = making ? making : looking;
-    result.failures +=
-        playerCopy.string() + ": the folder of the Flash player's files cannot be made" +
-        (first ? ": " + first.message() : std::string(": it is not a folder")) + "\n";
+    result.failure = {playerCopy.string(), KFileProblem::CannotMakeFolder(
+                                               first ? first.message() : "it is not a folder")};
     return result;
   }
   {
     KProgress::Part writing(0.7, 1.0);
-    result.movieWritten = KFileWriter::WriteTogether(parts, &result.failures);
+    result.movieWritten = KFileWriter::WriteTogether(parts, &result.failure);
   }
   if (!result.movieWritten) {
     // Left as it was found: a folder made for the player goes again.
@@ -98,11 +100,12 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
 bool KPublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
                                  const KPageValues& values, const KPublishBytes& movie,
                                  const std::function<void(const KTestMoviePaths&)>& preview,
-                                 std::string* failures) {
+                                 KFileFailure* failure) {
   const KTestMoviePaths paths = KPublishNames::TestMoviePaths(temporaryFolder);
   std::vector<std::uint8_t> bytes;
-  if (!movie || !movie(bytes)) {
-    if (failures != nullptr) *failures += paths.movie.string() + ": the movie could not be made\n";
+  KFileProblem unmade;
+  if (!movie || !movie(bytes, unmade)) {
+    if (failure != nullptr) *failure = {paths.movie.string(), MovieNotMade(unmade)};
     return false;
   }
   // The movie and its pages are there together or not at all.
@@ -110,7 +113,7 @@ bool KPublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
       KHtmlPage::Files(paths.page, paths.movie, true, paths.emptyPage, values);
   std::vector<KFileWriter::Part> parts = {{paths.movie, bytes, {}}};
   AddPageParts(pageFiles, parts);
-  if (!KFileWriter::WriteTogether(parts, failures)) return false;
+  if (!KFileWriter::WriteTogether(parts, failure)) return false;
   if (preview) preview(paths);
   // Every file the preview was given goes with it: nothing of a test is
   // left in the temporary folder.

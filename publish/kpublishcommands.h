@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/kfileproblem.h"
 #include "publish/khtmlpage.h"
 #include "publish/kpublishpaths.h"
 
-// Makes the bytes of a published movie (or of the scene data); false when
-// the publish routine failed, which reports its own failures.
-using KPublishBytes = std::function<bool(std::vector<std::uint8_t>&)>;
+// Makes the bytes of a published movie (or of the scene data); false, with
+// why the publish routine could not make them in the problem, when it
+// failed.
+using KPublishBytes = std::function<bool(std::vector<std::uint8_t>&, KFileProblem&)>;
 
 struct KPublishResult {
   // False when the chosen name names no file: nothing was written.
@@ -23,8 +25,10 @@ struct KPublishResult {
   // How many of the player's files were copied (those the folder did not
   // hold as they are).
   int playerFilesCopied = 0;
-  // Why files were not written, one line each.
-  std::string failures;
+  // Why the files were not written: the file that stopped the publish and
+  // what is wrong with it (the movie's file when the movie could not be
+  // made); none when the publish was cancelled.
+  KFileFailure failure;
 };
 
 // The file handling of the Publish and Test movie commands; the window's
@@ -38,9 +42,9 @@ class KPublishCommands {
   // (all replace the old ones or none does, a folder made for the player
   // goes again, and a movie that cannot be made, or a player folder without
   // the page's files, writes nothing), under the names KPublishNames
-  // derives from the chosen file; `failures` names each file that could not
-  // be written and why. The caller stores paths.folder as the publish
-  // folder whenever `named` is set.
+  // derives from the chosen file; `failure` names the file that stopped it
+  // and why. The caller stores paths.folder as the publish folder whenever
+  // `named` is set.
   static KPublishResult Publish(const std::filesystem::path& chosen, const KPageValues& values,
                                 const KPublishBytes& movie,
                                 const std::filesystem::path& playerFolder);
@@ -50,10 +54,10 @@ class KPublishCommands {
   // shows the movie, and once it returns the four files are removed. When
   // the movie cannot be made or one of the files cannot be written, none is
   // (the old ones stay), nothing more happens and the result is false, with
-  // the reasons, one a line, in `failures` when it is given. An exception
-  // of `preview` passes through and leaves the files.
+  // the file and its problem in `failure` when it is given. An exception of
+  // `preview` passes through and leaves the files.
   static bool TestMovie(const std::filesystem::path& temporaryFolder, const KPageValues& values,
                         const KPublishBytes& movie,
                         const std::function<void(const KTestMoviePaths&)>& preview,
-                        std::string* failures = nullptr);
+                        KFileFailure* failure = nullptr);
 };

@@ -54,10 +54,12 @@ KActionScriptProject KScenePublishCommands::Project(const KProjectionInfo& proje
 }
 
 KPublishBytes KScenePublishCommands::Bytes(const KProjectionInfo& projection, bool asMovie) {
-  return [this, projection, asMovie](std::vector<std::uint8_t>& bytes) {
+  return [this, projection, asMovie](std::vector<std::uint8_t>& bytes, KFileProblem& problem) {
     const KSceneHeaderValues header = KSceneHeaderValues::Of(scene_.GetParameters());
-    return asMovie ? publisher_.MakeMovie(scene_, projection, header, bytes)
-                   : publisher_.MakeSceneData(scene_, projection, header, bytes);
+    const bool made = asMovie ? publisher_.MakeMovie(scene_, projection, header, bytes)
+                              : publisher_.MakeSceneData(scene_, projection, header, bytes);
+    problem = publisher_.GetProblem();
+    return made;
   };
 }
 
@@ -72,24 +74,20 @@ KPublishBytes KScenePublishCommands::SceneDataBytes(const KProjectionInfo& proje
 KPublishResult KScenePublishCommands::Publish(const std::filesystem::path& chosen,
                                               const KProjectionInfo& projection,
                                               const std::filesystem::path& playerFolder) {
-  KPublishResult result = KPublishCommands::Publish(chosen, PageValues(scene_.GetParameters()),
-                                                    MovieBytes(projection), playerFolder);
-  if (!result.movieWritten && !GetError().empty()) result.failures += GetError() + "\n";
-  return result;
+  return KPublishCommands::Publish(chosen, PageValues(scene_.GetParameters()),
+                                   MovieBytes(projection), playerFolder);
 }
 
 bool KScenePublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
                                       const KProjectionInfo& projection,
                                       const std::function<void(const KTestMoviePaths&)>& preview,
-                                      std::string* failures) {
+                                      KFileFailure* failure) {
   return KPublishCommands::TestMovie(temporaryFolder, PageValues(scene_.GetParameters()),
-                                     MovieBytes(projection), preview, failures);
+                                     MovieBytes(projection), preview, failure);
 }
 
 KExportResult KScenePublishCommands::ExportActionScript(const std::filesystem::path& chosen,
                                                         const KProjectionInfo& projection,
                                                         KAS3Identifiers& identifiers) {
-  KExportResult result = KActionScriptExport::Export(chosen, Project(projection), identifiers);
-  if (result.accepted && !GetError().empty()) result.failures.push_back(GetError());
-  return result;
+  return KActionScriptExport::Export(chosen, Project(projection), identifiers);
 }

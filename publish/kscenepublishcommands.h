@@ -20,7 +20,8 @@ struct KSceneParameters;
 // settings become the page values and the project, its objects the ids
 // class, and the publisher makes the movie and the scene data the file
 // handling writes. The window's part (dialogs, the preview window, message
-// boxes) stays with the caller, which shows GetError after a failed publish.
+// boxes) stays with the caller, which shows the failures of the results
+// (the publisher's among them).
 //
 // The scene and the projection of the view are read at each command, so
 // edits between commands are published. One object serves one command at a
@@ -45,20 +46,20 @@ class KScenePublishCommands {
   KPublishBytes MovieBytes(const KProjectionInfo& projection);
   KPublishBytes SceneDataBytes(const KProjectionInfo& projection);
 
-  // The commands. A failure of the publisher is also in GetError, and in
-  // the failures of the results.
+  // The commands. A failure of the publisher is also in GetProblem, and in
+  // the failures of the results, with the file it was to make.
   // Publish copies the page's player from `playerFolder` (KPublishCommands).
   KPublishResult Publish(const std::filesystem::path& chosen, const KProjectionInfo& projection,
                          const std::filesystem::path& playerFolder);
   bool TestMovie(const std::filesystem::path& temporaryFolder, const KProjectionInfo& projection,
                  const std::function<void(const KTestMoviePaths&)>& preview,
-                 std::string* failures = nullptr);
+                 KFileFailure* failure = nullptr);
   KExportResult ExportActionScript(const std::filesystem::path& chosen,
                                    const KProjectionInfo& projection, KAS3Identifiers& identifiers);
 
-  // The message of the last publish that failed; empty after one that
+  // What the last publish that failed stopped at; none after one that
   // succeeded.
-  const std::string& GetError() const { return publisher_.GetError(); }
+  const KFileProblem& GetProblem() const { return publisher_.GetProblem(); }
   const KScenePublisher& GetPublisher() const { return publisher_; }
 
  private:

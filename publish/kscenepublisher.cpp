@@ -130,7 +130,7 @@ KScenePublisher::KScenePublisher(std::span<const std::uint8_t> templateMovie)
     : template_(templateMovie) {}
 
 bool KScenePublisher::Fail(const std::string& message) {
-  error_ = message;
+  problem_ = KFileProblem::NotMade(message);
   return false;
 }
 
@@ -151,9 +151,11 @@ bool KScenePublisher::PublishSceneMovie(const KScene& scene, const KProjectionIn
                                         const std::string& fileName, bool asMovie) {
   std::vector<std::uint8_t> bytes;
   if (!Make(scene, projection, header, asMovie, bytes)) return false;
-  std::string reason;
-  if (!KFileWriter::Write(fileName, bytes, &reason))
-    return Fail((asMovie ? "Cannot save SWF movie\n" : "Cannot save the scene data\n") + reason);
+  KFileFailure failure;
+  if (!KFileWriter::Write(fileName, bytes, &failure)) {
+    problem_ = failure.problem;
+    return false;
+  }
   return true;
 }
 
@@ -166,7 +168,7 @@ bool KScenePublisher::PublishSceneMovie(const KScene& scene, const KProjectionIn
 bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projection,
                            const KSceneHeaderValues& header, bool asMovie,
                            std::vector<std::uint8_t>& out) {
-  error_.clear();
+  problem_ = {};
   checkedMethods_.clear();
   selection_.creatorUses.fill(0);
   const bool exportHidden = GetOptions().exportHiddenObjects;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kfileproblem.h"
 #include "publish/kpublishselection.h"
 #include "publish/ksceneheadervalues.h"
 #include "publish/kscenestreamwriter.h"
@@ -18,9 +19,11 @@ class KScene;
 // compresses it with zlib and either puts it into the movie's data record of
 // character id 1 or keeps it alone (data mode).
 //
-// Failures are returned with the message for the user in GetError; nothing
-// is logged. The stream buffer belongs to the publisher and keeps its block
-// between publishes; one publisher serves one publish at a time.
+// Failures are returned with what is wrong in GetProblem: the routine's
+// own message for the user (of kind NotMade), or why the file could not be
+// written; nothing is logged. The stream buffer belongs to the publisher
+// and keeps its block between publishes; one publisher serves one publish
+// at a time.
 class KScenePublisher {
  public:
   static constexpr const char* RuntimePackage = "com.quarnell.ombrisk3d";
@@ -41,7 +44,8 @@ class KScenePublisher {
   bool MakeSceneData(const KScene& scene, const KProjectionInfo& projection,
                      const KSceneHeaderValues& header, std::vector<std::uint8_t>& data);
   // Makes the movie (asMovie) or the scene data and writes it to fileName
-  // whole or not at all.
+  // whole or not at all; GetProblem then says why not (the system's reason
+  // of a file that cannot be written).
   bool PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
                          const KSceneHeaderValues& header, const std::string& fileName,
                          bool asMovie);
@@ -53,7 +57,8 @@ class KScenePublisher {
   // else that names a published instance uses the same value.
   static std::uint32_t PublishedInstanceId(std::uint32_t id) { return id & 0xFFFFFu; }
 
-  const std::string& GetError() const { return error_; }
+  // What the last publish that failed stopped at; none after a success.
+  const KFileProblem& GetProblem() const { return problem_; }
   const KSceneStreamWriter& GetStream() const { return stream_; }
   // The selection and the creator methods checked by the last publish.
   const KPublishSelection& GetSelection() const { return selection_; }
@@ -68,5 +73,5 @@ class KScenePublisher {
   KSceneStreamWriter stream_;
   KPublishSelection selection_;
   std::vector<std::string> checkedMethods_;
-  std::string error_;
+  KFileProblem problem_;
 };

@@ -558,17 +558,24 @@ KGeometryInstance* KScene::CreateGeometryInstance(unsigned resourceId, const std
   return made;
 }
 
-KTexture* KScene::CreateTexture(const std::string& path, std::string& error,
+KTexture* KScene::CreateTexture(const std::string& path, KFileProblem& problem,
                                 std::string& information, KHistoryAction* action) {
+  problem = {};
   // The file's name first, then its extension: a dot in a folder's name
   // must not cut the name of a file that has none.
   std::unique_ptr<KTexture> texture = MakeUniqueOrLog<KTexture>(
       "KScene::CreateTexture Memory error", this, history_,
       RemoveFileExtension(GetFileNameFromPath(path)), objects_.NextId(KSceneObjects::TextureIds));
-  if (texture == nullptr) return nullptr;
-  if (!texture->LoadImageFile(path, error, information)) return nullptr;
+  if (texture == nullptr) {
+    problem = KFileProblem::OutOfMemory();
+    return nullptr;
+  }
+  if (!texture->LoadImageFile(path, problem, information)) return nullptr;
   KTexture* made = texture.get();
-  if (!objects_.Enter(texture, "KScene::CreateTexture Memory error")) return nullptr;
+  if (!objects_.Enter(texture, "KScene::CreateTexture Memory error")) {
+    problem = KFileProblem::OutOfMemory();
+    return nullptr;
+  }
   if (action != nullptr) {
     RecordArrival<KHistoryItemSceneTexture>(action, this, made);
   } else if (std::unique_ptr<KHistoryAction> own = MakeOwnStep(history_)) {

@@ -227,9 +227,10 @@ class KScene : public KMeshScene {
   // A texture from an image file, named after the file without folder and
   // extension; nothing notified or selected. Without an action one undo
   // step of its own; with one (an import's), recorded into it. Null, with
-  // the reason in error, when the image cannot be loaded; information tells
-  // of a change the loading made to the image.
-  KTexture* CreateTexture(const std::string& path, std::string& error, std::string& information,
+  // what is wrong with the file in problem, when the image cannot be loaded
+  // (KTexture::LoadImageFile); information tells of a change the loading
+  // made to the image.
+  KTexture* CreateTexture(const std::string& path, KFileProblem& problem, std::string& information,
                           KHistoryAction* action = nullptr);
   // Takes the texture out as one undo step and frees its OpenGL texture;
   // the materials keep their texture ids. Nothing for an unknown id.

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <string>
 
+#include "core/kfileproblem.h"
 #include "objects/ktexture.h"
 #include "platform/kprompter.h"
 #include "platform/kuifont.h"
@@ -152,9 +153,10 @@ bool TfrmTextureManager::ChooseImage(std::string& path) {
   return Prompter().ChooseFile(request, this, path);
 }
 
-void TfrmTextureManager::Report(bool ok, const std::string& error, const std::string& information) {
-  if (!ok) {
-    ShowError(error, this);
+void TfrmTextureManager::Report(const std::string& path, const KFileProblem& problem,
+                                const std::string& information) {
+  if (problem.IsSet()) {
+    ShowError(KTexture::LoadingErrorText(path, problem), this);
   } else if (!information.empty()) {
     ShowInformation(information, this);
   }
@@ -165,15 +167,15 @@ void TfrmTextureManager::btnAddClick() {
   if (!ChooseImage(path) || scene_ == nullptr) {
     return;
   }
-  std::string error;
+  KFileProblem problem;
   std::string information;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  KTexture* texture = scene_->CreateTexture(path, error, information);
+  KTexture* texture = scene_->CreateTexture(path, problem, information);
   QApplication::restoreOverrideCursor();
   if (texture != nullptr) {
     scene_->MarkModified();
   }
-  Report(texture != nullptr, error, information);
+  Report(path, problem, information);
   if (texture == nullptr) {
     return;
   }
@@ -191,15 +193,15 @@ void TfrmTextureManager::btnReplaceClick() {
   if (texture == nullptr) {
     return;
   }
-  std::string error;
+  KFileProblem problem;
   std::string information;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = texture->ReplaceImage(path, error, information);
+  const bool ok = texture->ReplaceImage(path, problem, information);
   QApplication::restoreOverrideCursor();
   if (ok) {
     scene_->MarkModified();
   }
-  Report(ok, error, information);
+  Report(path, problem, information);
   if (!ok) {
     return;
   }

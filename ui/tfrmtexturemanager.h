@@ -3,6 +3,7 @@
 #include "ui/kmodalform.h"
 
 class KButton;
+class KFileProblem;
 class KCheckBox;
 class KGroupBox;
 class KImageListBox;
@@ -63,8 +64,9 @@ class TfrmTextureManager : public KModalForm {
   // The selected item's texture, or null.
   KTexture* SelectedTexture() const;
   bool ChooseImage(std::string& path);
-  // The loader's texts after Add or Replace.
-  void Report(bool ok, const std::string& error, const std::string& information);
+  // The loader's outcome after Add or Replace from the file at path: what is
+  // wrong with the file, or the loader's note.
+  void Report(const std::string& path, const KFileProblem& problem, const std::string& information);
 
   KScene* scene_ = nullptr;
   // A typed name not committed yet.

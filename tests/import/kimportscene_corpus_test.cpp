@@ -219,10 +219,12 @@ TEST(ImportSceneCorpus, ATexturedImportIsOneStepThatUndoAndRedoTakeBackAndBringB
   KScene scene(&history);
   scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
                                                         nullptr);
-  std::string error, information;
-  ASSERT_NE(scene.CreateTexture((CorpusFolder / "3ds" / "wcrate.jpg").string(), error, information),
-            nullptr)
-      << error;
+  KFileProblem problem;
+  std::string information;
+  ASSERT_NE(
+      scene.CreateTexture((CorpusFolder / "3ds" / "wcrate.jpg").string(), problem, information),
+      nullptr)
+      << problem.Text();
   const std::string before = DocumentBytes(scene, folder / "before.omb");
   const std::size_t steps = history.GetUndoCount();
   const KImportOptions options;

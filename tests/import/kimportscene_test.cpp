@@ -433,10 +433,12 @@ class FakeQuestions : public KImportQuestions {
     return !chosenPath.empty();
   }
   void ShowInformation(const std::string& text) override { shown.push_back(text); }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
 
   std::vector<std::string> answers;  // an empty answer cancels
   std::vector<std::string> asked;
   std::vector<std::string> shown;
+  std::vector<std::string> errors;
 
  private:
   KImportQuestions* previous_;
@@ -488,14 +490,17 @@ std::vector<KMaterial*> ImportMaterials(Fixture& f, const std::string& model,
 
 // Images are looked for beside the model under the file part of the name,
 // then with .png, .jpg and .bmp, then in any case, and only then is the
-// user asked; only regular files are opened.
+// user asked; only regular files are opened. A file found that does not
+// load is passed over; when nothing loads it is told in one error box
+// with its reason, and not asked for as if it were missing.
 TEST(ImportTextures, SearchOrderBesideTheModelThenTheUser) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, unsigned>> files;  // side 0: a folder, 1: no image
-    std::vector<std::string> answers;
-    unsigned side;  // of the texture found; 0 for none
+    std::vector<std::string> answers;                     // "junk": a file that is no image
+    unsigned side;                                        // of the texture found; 0 for none
     std::vector<std::string> asked;
+    std::vector<std::string> refused = {};  // the files the error box names
   };
   const Case cases[] = {
       {"the name itself", {{"wood.tga", 8}, {"wood.png", 16}}, {}, 8, {}},
@@ -507,6 +512,14 @@ TEST(ImportTextures, SearchOrderBesideTheModelThenTheUser) {
       {"the exact name before another case", {{"Wood.tga", 32}, {"wood.bmp", 8}}, {}, 8, {}},
       {"the user's choice", {}, {"chosen"}, 32, {"wood.tga"}},
       {"cancelled", {}, {""}, 0, {"wood.tga"}},
+      {"a damaged file alone is told", {{"wood.tga", 1}}, {}, 0, {}, {"wood.tga"}},
+      {"each damaged file is told",
+       {{"wood.tga", 1}, {"WOOD.JPG", 1}},
+       {},
+       0,
+       {},
+       {"wood.tga", "WOOD.JPG"}},
+      {"a chosen file that does not load", {}, {"junk"}, 0, {"wood.tga"}, {"elsewhere.img"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -522,7 +535,8 @@ TEST(ImportTextures, SearchOrderBesideTheModelThenTheUser) {
         folder.Write(file, Png(side));
     }
     for (const std::string& answer : c.answers)
-      questions.answers.push_back(answer.empty() ? "" : folder.Write("elsewhere.img", Png(32)));
+      questions.answers.push_back(
+          answer.empty() ? "" : folder.Write("elsewhere.img", answer == "junk" ? "junk" : Png(32)));
     KImportOptions options = Plain();
     options.PickAllImages = true;
     const std::vector<KMaterial*> materials =
@@ -530,7 +544,45 @@ TEST(ImportTextures, SearchOrderBesideTheModelThenTheUser) {
     ASSERT_EQ(materials.size(), 1u);
     EXPECT_EQ(TextureSide(f.scene, materials[0]), c.side);
     EXPECT_EQ(questions.asked, c.asked);
+    std::string box;
+    for (const std::string& file : c.refused)
+      box += (box.empty() ? "" : "\n\n") + ("Error during loading '" + folder.Path(file) +
+                                            "' image file\nThe file is not a JPEG, PNG or BMP "
+                                            "picture.");
+    EXPECT_EQ(questions.errors,
+              box.empty() ? std::vector<std::string>{} : std::vector<std::string>{box});
   }
+}
+
+// However many images do not load, one box tells them: the first ten by
+// name and reason, then how many more; the log has each (lines alike but
+// for their numbers counted in one).
+TEST(ImportTextures, ManyImagesThatDoNotLoadAreToldInOneBox) {
+  Fixture f;
+  modelfiles::TempFolder folder;
+  FakeQuestions questions;
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) {
+    names.push_back("p" + std::to_string(i) + ".png");
+    folder.Write(names.back(), "junk");
+  }
+  KImportOptions options = Plain();
+  options.PickAllImages = true;
+  LogCapture log;
+  ImportMaterials(f, folder.Path("model.x"), names, options);
+  EXPECT_TRUE(questions.asked.empty());
+  ASSERT_EQ(questions.errors.size(), 1u);
+  const std::string& box = questions.errors[0];
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(box.find("'" + folder.Path(names[i]) + "'") != std::string::npos, i < 10) << i;
+  const std::string end = "\n\n2 more images could not be loaded either.";
+  EXPECT_EQ(box.substr(box.size() - std::min(box.size(), end.size())), end);
+  const std::string first = "KTexture::LoadImageFile Error during loading '" +
+                            folder.Path(names[0]) +
+                            "' image file: The file is not a JPEG, PNG or BMP picture.";
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), first), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), first + " (12 times in all)"), 1);
 }
 
 // Materials naming one image share one texture and one question; one

@@ -354,6 +354,7 @@ TEST(KImage, EightBitPngsDecodeAlikeThroughEveryRowFilter) {
     std::vector<Bytes> chunks;
     Result result;
     bool clean;
+    const char* reason = "";  // of a failure
   } files[] = {
       {"text with a wrong check before the image data",
        {header, badText, PngChunk("IDAT", data), end},
@@ -368,26 +369,33 @@ TEST(KImage, EightBitPngsDecodeAlikeThroughEveryRowFilter) {
        {header, PngChunk("IDAT", Bytes(data.begin(), data.begin() + 100)), text,
         PngChunk("IDAT", Bytes(data.begin() + 100, data.end())), end},
        Result::Failed,
-       false},
+       false,
+       "The file is damaged: the PNG decoder reports \"Not enough image data\"."},
       {"a wrong check of the stream under a right chunk check",
        {header, PngChunk("IDAT", damaged), end},
        Result::Failed,
-       false},
+       false,
+       "The file is damaged: the PNG decoder reports \"IDAT: incorrect data check\"."},
       {"image data cut short",
        {header, PngChunk("IDAT", Bytes(data.begin(), data.end() - 30)), end},
        Result::Failed,
-       false},
+       false,
+       "The file is damaged: the PNG decoder reports \"Not enough image data\"."},
       {"an unknown row filter",
        {header, PngChunk("IDAT", stream(5, 15)), end},
        Result::Failed,
-       false},
+       false,
+       "The file is damaged: the PNG decoder reports \"bad adaptive filter value\"."},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.what);
     const Bytes png = PngOfChunks(f.chunks);
     KImage image;
     bool clean = false;
-    ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, image, clean), f.result);
+    const KImage::Outcome outcome = KImage::DecodePng(png.data(), png.size(), Wide, image, clean);
+    ASSERT_EQ(outcome, f.result);
+    // The decoder's own words reach the user.
+    if (f.result == Result::Failed) EXPECT_EQ(outcome.problem.Text(), f.reason);
     EXPECT_EQ(clean, f.clean);
     EXPECT_EQ(KImage::CheckPng(png.data(), png.size(), Wide), f.clean);
     if (f.result == Result::Decoded) {
@@ -457,18 +465,27 @@ TEST(KImage, BmpOfOtherDepthsIsUnsupportedAndABrokenOneFails) {
   const struct {
     const char* what;
     Bytes bytes;
+    const char* reason;
   } broken[] = {
-      {"not BM", patched(1, 'A')},
-      {"unknown header size", patched(14, 41)},
-      {"24 bits run-length coded", patched(30, 1)},
-      {"depth 7", patched(28, 7)},
-      {"width 0", patched(18, 0)},
-      {"pixels past the end", patched(10, 200)},
+      {"not BM", patched(1, 'A'), "The file is not a BMP picture."},
+      {"unknown header size", patched(14, 41),
+       "The file is damaged: its header is of no size a BMP header has (41 bytes)."},
+      {"24 bits run-length coded", patched(30, 1),
+       "The BMP picture is compressed (compression 1), and only uncompressed and bit-field BMP "
+       "pictures are read."},
+      {"depth 7", patched(28, 7),
+       "The file is damaged: its header gives 7 bits a pixel, which no BMP picture has."},
+      {"width 0", patched(18, 0),
+       "The file is damaged: its header gives the picture no pixels (0 x 4 pixels)."},
+      {"pixels past the end", patched(10, 200),
+       "The file ends before its data: it stops after 102 bytes, in the middle of its pixels."},
   };
   for (const auto& b : broken) {
+    SCOPED_TRACE(b.what);
     KImage image;
-    EXPECT_EQ(KImage::ReadBmp(b.bytes.data(), b.bytes.size(), Wide, image), Result::Failed)
-        << b.what;
+    const KImage::Outcome outcome = KImage::ReadBmp(b.bytes.data(), b.bytes.size(), Wide, image);
+    EXPECT_EQ(outcome, Result::Failed);
+    EXPECT_EQ(outcome.problem.Text(), b.reason);
   }
 }
 
@@ -495,12 +512,13 @@ TEST(KImage, JpegDecodesAtTheSmallestScaleThatCoversTheLeastSides) {
   EXPECT_EQ(height, 48u);
 }
 
-Result DecodeAny(const Bytes& file, const KImage::Limits& limits, KImage& image) {
+KImage::Outcome DecodeAny(const Bytes& file, const KImage::Limits& limits, KImage& image) {
   if (file[0] == 0xff) return KImage::DecodeJpeg(file.data(), file.size(), limits, image);
   if (file[0] == 0x89) return KImage::DecodePng(file.data(), file.size(), limits, image);
   return KImage::ReadBmp(file.data(), file.size(), limits, image);
 }
 
+// Each kind says so, with the sides and the limits.
 TEST(KImage, PicturesBeyondTheLimitsAreRefusedFromTheHeader) {
   const KImage::Limits limits{64, 64 * 32};
   const Bytes files[] = {Jpeg(8, 8), Pattern(8, 8, 3).EncodePng(), Bmp(Pattern(8, 8, 3), {})};
@@ -524,8 +542,15 @@ TEST(KImage, PicturesBeyondTheLimitsAreRefusedFromTheHeader) {
                                                    : Bmp(Pattern(s.width, s.height, 3), {}))
                               : WithSides(file, s.width, s.height);
       KImage image;
-      EXPECT_EQ(DecodeAny(bytes, limits, image), s.result);
+      const KImage::Outcome outcome = DecodeAny(bytes, limits, image);
+      EXPECT_EQ(outcome, s.result);
       EXPECT_EQ(image.Empty(), s.result != Result::Decoded);
+      if (s.result == Result::Failed)
+        EXPECT_EQ(outcome.problem.Text(),
+                  "The picture is too large: it is " + std::to_string(s.width) + " x " +
+                      std::to_string(s.height) +
+                      " pixels, and pictures of at most 64 pixels a side and 2048 pixels in all "
+                      "are read.");
     }
 }
 
@@ -587,7 +612,7 @@ TEST(KImage, CutAndDamagedFilesFailCleanly) {
     const char* what;
     Bytes bytes;
     std::size_t tail;  // cuts within the last bytes may keep the whole picture
-    Result (*decode)(const unsigned char*, std::size_t, const KImage::Limits&, KImage&);
+    KImage::Outcome (*decode)(const unsigned char*, std::size_t, const KImage::Limits&, KImage&);
   } files[] = {
       {"baseline JPEG", Jpeg(24, 16), 2,
        [](const unsigned char* d, std::size_t n, const KImage::Limits& l, KImage& i) {

@@ -159,7 +159,8 @@ TEST(KHistoryItemSceneTexture, AReplacementSwapsThePictureAndFreesTheOneLeft) {
 }
 
 // An image file through the texture: the kept picture (sides, bytes and
-// format by the file's content) and the texts the texture manager shows.
+// format by the file's content) and the texts the texture manager shows;
+// a refused file's message, with its reason, is logged on one line.
 TEST(KTexture, AnImageFileBecomesTheKeptPictureWithTheTextsOfTheOutcome) {
   using imagefixtures::Bmp;
   using imagefixtures::Pattern;
@@ -170,7 +171,7 @@ TEST(KTexture, AnImageFileBecomesTheKeptPictureWithTheTextsOfTheOutcome) {
     int format;  // 0: refused
     unsigned width, height;
     bool sameBytes;
-    std::string note;  // what follows the information line, or the loading error
+    std::string note;  // what follows the information line, or the reason of a refusal
   } cases[] = {
       {"small.jpg", imagefixtures::Jpeg(100, 50), 1, 128, 64, false,
        "\nImage was resized from 100x50 to 128x64"},
@@ -178,29 +179,37 @@ TEST(KTexture, AnImageFileBecomesTheKeptPictureWithTheTextsOfTheOutcome) {
       {"plain.bmp", Bmp(Pattern(64, 64, 3), {}), 2, 64, 64, false, ""},
       {"jpeg-inside.png", imagefixtures::Jpeg(256, 128), 1, 256, 128, true, ""},
       {"grey.bmp", Bmp(Pattern(8, 8, 3), {8, 40, false, 0, {}}), 0, 0, 0, false,
-       KTextureImage::UnsupportedFormatText},
-      {"words.png", std::vector<unsigned char>(words.begin(), words.end()), 0, 0, 0, false, ""},
+       KImage::UnsupportedText},
+      {"words.png", std::vector<unsigned char>(words.begin(), words.end()), 0, 0, 0, false,
+       "The file is not a JPEG, PNG or BMP picture."},
   };
   const std::string untouched = "as the caller gave it";
+  LogCapture log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = imagefixtures::WriteFile(c.name, c.bytes);
     KHistory history;
     KTexture texture(nullptr, &history, c.name, 0x800001);
-    std::string error = "stale";
+    KFileProblem problem = KFileProblem::NoMesh();  // stale
     std::string information = untouched;
-    const bool loaded = texture.LoadImageFile(path, error, information);
+    log.Clear();
+    const bool loaded = texture.LoadImageFile(path, problem, information);
     EXPECT_EQ(loaded, c.format != 0);
     EXPECT_EQ(history.GetUndoCount(), 0u);
     const KTextureParameters& p = texture.Parameters;
     if (!loaded) {
-      EXPECT_EQ(error, "Error during loading '" + path + "' image file" + c.note);
+      EXPECT_EQ(KTexture::LoadingErrorText(path, problem),
+                "Error during loading '" + path + "' image file\n" + c.note);
+      EXPECT_EQ(log.Lines(), std::vector<std::string>{"KTexture::LoadImageFile Error during "
+                                                      "loading '" +
+                                                      path + "' image file: " + c.note});
       EXPECT_EQ(information, untouched);
       EXPECT_EQ(p.ImageData, nullptr);
       EXPECT_EQ(p.ImageFormat, 0);
       continue;
     }
-    EXPECT_EQ(error, "");
+    EXPECT_FALSE(problem.IsSet());
+    EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(information,
               c.note.empty() ? untouched : "Information about '" + path + "' image file" + c.note);
     EXPECT_EQ(p.ImageFormat, c.format);
@@ -217,9 +226,10 @@ TEST(KTexture, AnImageFileBecomesTheKeptPictureWithTheTextsOfTheOutcome) {
   // The preview shows the kept picture centred, every pixel as the file had
   // it; a texture without a picture previews black.
   KTexture texture(nullptr, nullptr, "plain", 1);
-  std::string error, information;
-  ASSERT_TRUE(texture.LoadImageFile(imagefixtures::WriteFile("preview.bmp", cases[2].bytes), error,
-                                    information));
+  KFileProblem problem;
+  std::string information;
+  ASSERT_TRUE(texture.LoadImageFile(imagefixtures::WriteFile("preview.bmp", cases[2].bytes),
+                                    problem, information));
   const std::vector<unsigned char> preview = texture.DrawToBitmap(128, 64);
   ASSERT_EQ(preview.size(), 128u * 64u * 3u);
   const KImage pattern = Pattern(64, 64, 3);
@@ -255,19 +265,23 @@ TEST(KTexture, ReplacingThePictureIsOneStepThatAlwaysShowsTheRightPicture) {
   KHistory history;
   SpyObjectScene scene;
   KTexture texture(&scene, &history, "wood", 0x800001);
-  std::string error, information;
-  ASSERT_TRUE(texture.LoadImageFile(first, error, information));
+  KFileProblem problem;
+  std::string information;
+  ASSERT_TRUE(texture.LoadImageFile(first, problem, information));
   std::weak_ptr<const unsigned char[]> firstPicture = texture.Parameters.ImageData;
   EXPECT_EQ(Show(texture), small);
   texture.SetAlwaysPublish(true, true);
 
-  ASSERT_FALSE(texture.ReplaceImage(words, error, information));
-  EXPECT_EQ(error, "Error during loading '" + words + "' image file");
+  LogCapture log;
+  ASSERT_FALSE(texture.ReplaceImage(words, problem, information));
+  EXPECT_EQ(problem.Text(), "The file is not a JPEG, PNG or BMP picture.");
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"KTexture::ReplaceImage Error during loading '" +
+                                                  words + "' image file: " + problem.Text()});
   EXPECT_EQ(history.GetUndoCount(), 1u) << "a failed replacement records nothing";
   EXPECT_EQ(texture.Parameters.ImageData, firstPicture.lock());
 
-  ASSERT_TRUE(texture.ReplaceImage(second, error, information));
-  EXPECT_EQ(error, "");
+  ASSERT_TRUE(texture.ReplaceImage(second, problem, information));
+  EXPECT_FALSE(problem.IsSet());
   EXPECT_EQ(history.GetUndoCount(), 2u);
   std::weak_ptr<const unsigned char[]> secondPicture = texture.Parameters.ImageData;
   EXPECT_EQ(texture.Parameters.ImageFormat, 2);
@@ -293,9 +307,9 @@ TEST(KTexture, ReplacingThePictureIsOneStepThatAlwaysShowsTheRightPicture) {
 
   // Without a history the old picture is let go at once.
   KTexture alone(nullptr, nullptr, "t", 2);
-  ASSERT_TRUE(alone.LoadImageFile(first, error, information));
+  ASSERT_TRUE(alone.LoadImageFile(first, problem, information));
   std::weak_ptr<const unsigned char[]> old = alone.Parameters.ImageData;
-  ASSERT_TRUE(alone.ReplaceImage(second, error, information));
+  ASSERT_TRUE(alone.ReplaceImage(second, problem, information));
   EXPECT_TRUE(old.expired());
   EXPECT_EQ(Show(alone), large);
 }
@@ -314,11 +328,12 @@ TEST(KTexture, ARenamePendingDuringAReplacementUndoesOnlyTheName) {
   std::weak_ptr<const unsigned char[]> firstPicture, secondPicture;
   {
     KTexture texture(&scene, &history, "wood", 0x800001);
-    std::string error, information;
-    ASSERT_TRUE(texture.LoadImageFile(first, error, information));
+    KFileProblem problem;
+    std::string information;
+    ASSERT_TRUE(texture.LoadImageFile(first, problem, information));
     firstPicture = texture.Parameters.ImageData;
     texture.SetName("w", false);
-    ASSERT_TRUE(texture.ReplaceImage(second, error, information));
+    ASSERT_TRUE(texture.ReplaceImage(second, problem, information));
     secondPicture = texture.Parameters.ImageData;
     texture.SetName("walnut", true);
     ASSERT_EQ(history.GetUndoCount(), 2u);

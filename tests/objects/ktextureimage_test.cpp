@@ -48,7 +48,7 @@ TEST(KTextureImage, FilesBecomePowerOfTwoJpegOrPngByTheirContent) {
     int format;
     unsigned width, height, channels;
     std::string information;
-    std::string error;
+    std::string problem;  // what is wrong with a file not taken
     bool sameBytes;
   } cases[] = {
       {"small.jpg", Jpeg(100, 50), 1, 128, 64, 3, resized100, "", false},
@@ -65,17 +65,20 @@ TEST(KTextureImage, FilesBecomePowerOfTwoJpegOrPngByTheirContent) {
       {"plain.bmp", Bmp(Pattern(64, 64, 3), {}), 2, 64, 64, 3, "", "", false},
       {"alpha.bmp", Bmp(Pattern(8, 4, 4), {32, 40, false, 0, {}}), 2, 8, 4, 4, "", "", false},
       {"grey.bmp", Bmp(Pattern(8, 8, 3), {8, 40, false, 0, {}}), 0, 0, 0, 0, "",
-       KTextureImage::UnsupportedFormatText, false},
-      {"cmyk.jpg", CmykJpeg(), 0, 0, 0, 0, "", KTextureImage::UnsupportedFormatText, false},
-      {"words.png", Text(), 0, 0, 0, 0, "", "", false},
-      {"damaged.jpg", WithEndMarkerInside(Jpeg(256, 128)), 0, 0, 0, 0, "", "", false},
+       KImage::UnsupportedText, false},
+      {"cmyk.jpg", CmykJpeg(), 0, 0, 0, 0, "", KImage::UnsupportedText, false},
+      {"words.png", Text(), 0, 0, 0, 0, "", "The file is not a JPEG, PNG or BMP picture.", false},
+      {"damaged.jpg", WithEndMarkerInside(Jpeg(256, 128)), 0, 0, 0, 0, "",
+       "The file is damaged: the JPEG decoder reports \"Corrupt JPEG data: premature end of data "
+       "segment\".",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const KTextureImage::Conversion out = KTextureImage::ConvertFile(WriteFile(c.name, c.bytes));
     EXPECT_EQ(out.Format, c.format);
     EXPECT_EQ(out.Information, c.information);
-    EXPECT_EQ(out.Error, c.error);
+    EXPECT_EQ(out.Problem.IsSet() ? out.Problem.Text() : "", c.problem);
     if (c.format == 0) {
       EXPECT_TRUE(out.Bytes.empty());
       continue;

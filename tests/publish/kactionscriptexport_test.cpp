@@ -30,7 +30,7 @@ KActionScriptProject GoldenProject() {
   project.background = 0x1A2B3C;
   project.framesPerSecond = 30;
   project.objects = GoldenObjects();
-  project.sceneData = [](std::vector<std::uint8_t>& data) {
+  project.sceneData = [](std::vector<std::uint8_t>& data, KFileProblem&) {
     data = {0x78, 0x9C, 0x00, 0xFF, 0x0D, 0x0A, 0x1A};
     return true;
   };
@@ -113,15 +113,16 @@ TEST_F(KActionScriptExportDisk, RefusesANameThatIsNoIdentifierAndWritesNothing) 
 
 TEST_F(KActionScriptExportDisk, WritesTheOtherFilesWhenTheSceneDataFails) {
   KActionScriptProject project = GoldenProject();
-  project.sceneData = [](std::vector<std::uint8_t>& data) {
+  project.sceneData = [](std::vector<std::uint8_t>& data, KFileProblem& problem) {
     data = {1, 2, 3};
+    problem = KFileProblem::NotMade("Cannot find method");
     return false;
   };
   KAS3Identifiers identifiers;
   const KExportResult result = KActionScriptExport::Export(dir_ / "S.as", project, identifiers);
   ASSERT_TRUE(result.accepted);
   ASSERT_EQ(result.failures.size(), 1u);
-  EXPECT_NE(result.failures[0].find("S.dat"), std::string::npos);
+  EXPECT_EQ(result.failures[0].Text(), "Cannot find method\n" + (dir_ / "lib" / "S.dat").string());
   EXPECT_EQ(FilesBelow(dir_),
             (std::set<std::string>{"src/Ombrisk.as", "src/com/quarnell/ombrisk3d/S.as",
                                    "src/com/quarnell/ombrisk3d/Ombrisk3D.swc"}));

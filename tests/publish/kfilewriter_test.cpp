@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "publishtestsupport.h"
@@ -22,19 +25,21 @@ TEST_F(KFileWriterTest, ReplacesAFileWhole) {
 }
 
 TEST_F(KFileWriterTest, AFailureLeavesWhatWasThereAndNoPartOfTheNewFile) {
-  std::string error;
-  // A missing folder.
-  EXPECT_FALSE(KFileWriter::Write(dir_ / "missing" / "a.swf", std::string_view("x"), &error));
-  EXPECT_NE(error.find("missing/a.swf"), std::string::npos);
+  KFileFailure failure;
+  // A missing folder: the file, and the system's reason.
+  EXPECT_FALSE(KFileWriter::Write(dir_ / "missing" / "a.swf", std::string_view("x"), &failure));
+  EXPECT_EQ(failure.path, (dir_ / "missing" / "a.swf").string());
+  EXPECT_EQ(failure.problem.Text(),
+            "The file cannot be written: " + std::string(std::strerror(ENOENT)) + ".");
   // A folder where the file would go: the rename fails after the write.
   std::filesystem::create_directories(dir_ / "movie.swf");
   { std::ofstream(dir_ / "movie.swf" / "inside") << "kept"; }
-  error.clear();
-  EXPECT_FALSE(KFileWriter::Write(dir_ / "movie.swf", std::string_view("x"), &error));
-  EXPECT_FALSE(error.empty());
+  failure = {};
+  EXPECT_FALSE(KFileWriter::Write(dir_ / "movie.swf", std::string_view("x"), &failure));
+  EXPECT_EQ(failure.problem.GetKind(), KFileProblem::Kind::CannotWrite);
   EXPECT_EQ(FilesBelow(dir_), std::set<std::string>{"movie.swf/inside"});
   EXPECT_EQ(ReadFileText(dir_ / "movie.swf" / "inside"), "kept");
-  EXPECT_FALSE(KFileWriter::Write(dir_ / "", std::string_view("x"), &error));
+  EXPECT_FALSE(KFileWriter::Write(dir_ / "", std::string_view("x"), &failure));
 }
 
 // Files written together: a part that copies a file that cannot be read
@@ -54,11 +59,11 @@ TEST_F(KFileWriterTest, FilesWrittenTogetherAreAllNewOrAllAsTheyWere) {
   EXPECT_EQ(ReadFileText(dir_ / "copy.js"), "copied");
   const std::set<std::string> written = FilesBelow(dir_);
 
-  std::string error;
+  KFileFailure failure;
   parts[1].copyOf = dir_ / "gone.js";
-  EXPECT_FALSE(KFileWriter::WriteTogether(parts, &error));
-  EXPECT_EQ(error,
-            (dir_ / "gone.js").string() + ": the file cannot be read: No such file or directory\n");
+  EXPECT_FALSE(KFileWriter::WriteTogether(parts, &failure));
+  EXPECT_EQ(failure.path, (dir_ / "gone.js").string());
+  EXPECT_EQ(failure.problem.Text(), "The file cannot be opened: No such file or directory.");
   EXPECT_EQ(FilesBelow(dir_), written);
 
   std::filesystem::remove(dir_ / "copy.js");
@@ -66,9 +71,10 @@ TEST_F(KFileWriterTest, FilesWrittenTogetherAreAllNewOrAllAsTheyWere) {
   std::filesystem::remove(dir_ / "page.html");
   std::filesystem::create_directories(dir_ / "page.html" / "inside");
   parts[1].copyOf = dir_ / "source.js";
-  error.clear();
-  EXPECT_FALSE(KFileWriter::WriteTogether(parts, &error));
-  EXPECT_FALSE(error.empty());
+  failure = {};
+  EXPECT_FALSE(KFileWriter::WriteTogether(parts, &failure));
+  EXPECT_EQ(failure.path, (dir_ / "page.html").string());
+  EXPECT_EQ(failure.problem.GetKind(), KFileProblem::Kind::CannotWrite);
   EXPECT_EQ(ReadFileText(dir_ / "old.swf"), "old");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "copy.js"));
   EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"old.swf", "source.js"}));
@@ -90,9 +96,11 @@ TEST_F(KFileWriterTest, AReplacedFileKeepsItsLinkAndPermissions) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   std::filesystem::permissions(dir_ / "site" / "movie.swf", std::filesystem::perms::owner_read);
-  std::string error;
-  EXPECT_FALSE(KFileWriter::Write(dir_ / "movie.swf", std::string_view("newer"), &error));
-  EXPECT_EQ(error, (dir_ / "movie.swf").string() + ": the file is read-only; it is not replaced");
+  KFileFailure failure;
+  EXPECT_FALSE(KFileWriter::Write(dir_ / "movie.swf", std::string_view("newer"), &failure));
+  EXPECT_EQ(failure.Text(),
+            "The file cannot be written: the file is read-only; it is not replaced.\n" +
+                (dir_ / "movie.swf").string());
   EXPECT_EQ(ReadFileText(dir_ / "site" / "movie.swf"), "new");
   EXPECT_EQ(FilesBelow(dir_ / "site"), std::set<std::string>{"movie.swf"});
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "movie.swf"));

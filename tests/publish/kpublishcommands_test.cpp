@@ -13,9 +13,12 @@ namespace {
 
 const std::vector<std::uint8_t> MovieBytes = {'F', 'W', 'S', 14, 0, 0, 0, 0};
 
+// A movie maker that fails as the publisher does for a template without a
+// creator method.
 KPublishBytes Movie(bool succeed = true) {
-  return [succeed](std::vector<std::uint8_t>& bytes) {
+  return [succeed](std::vector<std::uint8_t>& bytes, KFileProblem& problem) {
     bytes = MovieBytes;
+    if (!succeed) problem = KFileProblem::NotMade("Cannot find method");
     return succeed;
   };
 }
@@ -55,14 +58,14 @@ TEST_F(KPublishCommandsTest, APlayerThatIsThereAlreadyIsNotCopiedAgain) {
   { std::ofstream(dir_ / "ruffle" / "mine.txt") << "the user's"; }
 
   KPublishResult again = KPublishCommands::Publish(dir_ / "other", {}, Movie(), player_);
-  ASSERT_TRUE(again.movieWritten) << again.failures;
+  ASSERT_TRUE(again.movieWritten) << again.failure.Text();
   EXPECT_EQ(again.playerFilesCopied, 0);
   for (const char* name : {"ruffle.js", "core.ruffle.1.js", "1.wasm"}) EXPECT_EQ(time(name), old);
 
   WritePlayerFile("core.ruffle.1.js", "// the core of a newer version");
   { std::ofstream(dir_ / "ruffle" / "1.wasm", std::ios::binary) << std::string(3000, 'x'); }
   again = KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_);
-  ASSERT_TRUE(again.movieWritten) << again.failures;
+  ASSERT_TRUE(again.movieWritten) << again.failure.Text();
   EXPECT_EQ(again.playerFilesCopied, 2);
   EXPECT_EQ(time("ruffle.js"), old);
   EXPECT_EQ(ReadFileText(dir_ / "ruffle" / "core.ruffle.1.js"), "// the core of a newer version");
@@ -76,14 +79,21 @@ TEST_F(KPublishCommandsTest, APlayerFolderWithoutThePagesFilesWritesNothing) {
   struct Case {
     const char* what;
     const char* list;  // nullptr: no list
+    const char* file;  // the file named, in the player's folder
     const char* reason;
   };
   const Case cases[] = {
-      {"no list", nullptr, "the list of the Flash player's files cannot be read"},
-      {"a missing file", "ruffle.js\ngone.wasm\n", "gone.wasm: the Flash player's file is missing"},
-      {"a path", "ruffle.js\n../1.wasm\n", "\"../1.wasm\" is not the name of a file"},
-      {"no script", "core.ruffle.1.js\n1.wasm\n", "does not name the player's script ruffle.js"},
+      {"no list", nullptr, "page-files.txt",
+       "The file cannot be opened: No such file or directory."},
+      {"a missing file", "ruffle.js\ngone.wasm\n", "gone.wasm",
+       "The file cannot be opened: No such file or directory."},
+      {"a folder", "ruffle.js\nsub\n", "sub", "The file cannot be opened: it is a folder."},
+      {"a path", "ruffle.js\n../1.wasm\n", "page-files.txt",
+       "The file is damaged: \"../1.wasm\" is not the name of a file of the player."},
+      {"no script", "core.ruffle.1.js\n1.wasm\n", "page-files.txt",
+       "The file is damaged: it does not name the player's script ruffle.js."},
   };
+  std::filesystem::create_directory(player_ / "sub");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(player_ / "page-files.txt");
@@ -91,7 +101,7 @@ TEST_F(KPublishCommandsTest, APlayerFolderWithoutThePagesFilesWritesNothing) {
     bool made = false;
     const KPublishResult result = KPublishCommands::Publish(
         dir_ / "scene", {},
-        [&made](std::vector<std::uint8_t>& bytes) {
+        [&made](std::vector<std::uint8_t>& bytes, KFileProblem&) {
           made = true;
           bytes = MovieBytes;
           return true;
@@ -100,16 +110,20 @@ TEST_F(KPublishCommandsTest, APlayerFolderWithoutThePagesFilesWritesNothing) {
     EXPECT_TRUE(result.named);
     EXPECT_FALSE(result.movieWritten);
     EXPECT_FALSE(made);
-    EXPECT_NE(result.failures.find(c.reason), std::string::npos) << result.failures;
+    EXPECT_EQ(result.failure.path, (player_ / c.file).string());
+    EXPECT_EQ(result.failure.problem.Text(), c.reason);
     EXPECT_TRUE(FilesBelow(dir_).empty());
   }
 }
 
+// A movie that cannot be made writes nothing; the failure is the movie's,
+// with the maker's reason.
 TEST_F(KPublishCommandsTest, AMovieThatCannotBeMadeWritesNothing) {
   const KPublishResult result =
       KPublishCommands::Publish(dir_ / "scene", {}, Movie(false), player_);
   EXPECT_TRUE(result.named);
   EXPECT_FALSE(result.movieWritten);
+  EXPECT_EQ(result.failure.Text(), "Cannot find method\n" + (dir_ / "scene.swf").string());
   EXPECT_TRUE(FilesBelow(dir_).empty());
 }
 
@@ -141,7 +155,7 @@ TEST_F(KPublishCommandsTest, AFailedPublishKeepsTheOldMovieAndPageTogether) {
     KPageValues second;
     second.width = 640;
     const std::size_t size = c.movieBytes;
-    const KPublishBytes large = [size](std::vector<std::uint8_t>& bytes) {
+    const KPublishBytes large = [size](std::vector<std::uint8_t>& bytes, KFileProblem&) {
       bytes.assign(size, 'x');
       return true;
     };
@@ -151,7 +165,7 @@ TEST_F(KPublishCommandsTest, AFailedPublishKeepsTheOldMovieAndPageTogether) {
     const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", second, large, player_);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     EXPECT_FALSE(result.movieWritten);
-    EXPECT_FALSE(result.failures.empty());
+    EXPECT_EQ(result.failure.problem.GetKind(), KFileProblem::Kind::CannotWrite);
     EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), MovieBytes);
     EXPECT_EQ(ReadFileText(dir_ / "scene.html"), oldPage);
     EXPECT_EQ(FilesBelow(dir_), files);
@@ -161,7 +175,7 @@ TEST_F(KPublishCommandsTest, AFailedPublishKeepsTheOldMovieAndPageTogether) {
   // A page that cannot be replaced at all (a folder stands at its name).
   std::filesystem::remove(dir_ / "scene.html");
   std::filesystem::create_directories(dir_ / "scene.html" / "inside");
-  const KPublishBytes other = [](std::vector<std::uint8_t>& bytes) {
+  const KPublishBytes other = [](std::vector<std::uint8_t>& bytes, KFileProblem&) {
     bytes.assign(16, 'y');
     return true;
   };
@@ -178,8 +192,7 @@ TEST_F(KPublishCommandsTest, AScriptThatCannotBeWrittenFailsThePublishAsAWhole) 
   KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_);
   EXPECT_TRUE(result.named);
   EXPECT_FALSE(result.movieWritten);
-  EXPECT_NE(result.failures.find((dir_ / "createflash.js").string() + ": "), std::string::npos)
-      << result.failures;
+  EXPECT_EQ(result.failure.path, (dir_ / "createflash.js").string()) << result.failure.Text();
   EXPECT_EQ(FilesBelow(dir_), std::set<std::string>{}) << "only the folder in the script's way";
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ruffle"));
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "createflash.js" / "inside"));
@@ -193,13 +206,13 @@ TEST_F(KPublishCommandsTest, AScriptThatCannotBeWrittenFailsThePublishAsAWhole) 
   std::filesystem::create_directories(dir_ / "createflash.js" / "inside");
   KPageValues resizing;
   resizing.enableResizing = true;
-  const KPublishBytes other = [](std::vector<std::uint8_t>& bytes) {
+  const KPublishBytes other = [](std::vector<std::uint8_t>& bytes, KFileProblem&) {
     bytes.assign(16, 'y');
     return true;
   };
   result = KPublishCommands::Publish(dir_ / "scene", resizing, other, player_);
   EXPECT_FALSE(result.movieWritten);
-  EXPECT_NE(result.failures.find((dir_ / "createflash.js").string() + ": "), std::string::npos);
+  EXPECT_EQ(result.failure.path, (dir_ / "createflash.js").string());
   EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), MovieBytes);
   EXPECT_EQ(ReadFileText(dir_ / "scene.html"), oldPage);
   std::set<std::string> without = files;
@@ -209,12 +222,11 @@ TEST_F(KPublishCommandsTest, AScriptThatCannotBeWrittenFailsThePublishAsAWhole) 
   const std::filesystem::path temporary = dir_ / "temporary";
   std::filesystem::create_directories(temporary / "createflash.js" / "inside");
   bool previewed = false;
-  std::string failures;
+  KFileFailure failure;
   EXPECT_FALSE(KPublishCommands::TestMovie(
-      temporary, {}, Movie(), [&](const KTestMoviePaths&) { previewed = true; }, &failures));
+      temporary, {}, Movie(), [&](const KTestMoviePaths&) { previewed = true; }, &failure));
   EXPECT_FALSE(previewed);
-  EXPECT_NE(failures.find((temporary / "createflash.js").string() + ": "), std::string::npos)
-      << failures;
+  EXPECT_EQ(failure.path, (temporary / "createflash.js").string()) << failure.Text();
   EXPECT_EQ(FilesBelow(temporary), std::set<std::string>{});
 }
 
@@ -250,16 +262,15 @@ TEST_F(KPublishCommandsTest, AFailedPublishLeavesThePlayersFolderAsItWas) {
 
   std::filesystem::remove_all(dir_ / "ruffle");
   { std::ofstream(dir_ / "ruffle") << "a file of the user's"; }
-  const KPublishBytes other = [](std::vector<std::uint8_t>& bytes) {
+  const KPublishBytes other = [](std::vector<std::uint8_t>& bytes, KFileProblem&) {
     bytes.assign(16, 'y');
     return true;
   };
   const KPublishResult refused = KPublishCommands::Publish(dir_ / "scene", {}, other, player_);
   EXPECT_FALSE(refused.movieWritten);
-  EXPECT_NE(refused.failures.find((dir_ / "ruffle").string() +
-                                  ": the folder of the Flash player's files cannot be made"),
-            std::string::npos)
-      << refused.failures;
+  EXPECT_EQ(refused.failure.Text(),
+            "The folder cannot be made: " + std::make_error_code(std::errc::file_exists).message() +
+                ".\n" + (dir_ / "ruffle").string());
   EXPECT_EQ(ReadFileText(dir_ / "ruffle"), "a file of the user's");
   EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), MovieBytes);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "scene.html"));
@@ -280,7 +291,7 @@ TEST_F(KPublishCommandsTest, ACancelledPublishWritesNothing) {
 
   RecordingProgress cancelling(0.5);
   KProgress::Scope scope(&cancelling);
-  const KPublishBytes slow = [](std::vector<std::uint8_t>& bytes) {
+  const KPublishBytes slow = [](std::vector<std::uint8_t>& bytes, KFileProblem&) {
     KProgress::Step(0.7);
     bytes = MovieBytes;
     return true;

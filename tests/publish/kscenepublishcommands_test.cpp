@@ -39,7 +39,7 @@ std::vector<std::uint8_t> Expected(const KScene& scene, bool asMovie) {
   const KSceneHeaderValues header = KSceneHeaderValues::Of(scene.GetParameters());
   const bool ok = asMovie ? publisher.MakeMovie(scene, CameraView(), header, bytes)
                           : publisher.MakeSceneData(scene, CameraView(), header, bytes);
-  EXPECT_TRUE(ok) << publisher.GetError();
+  EXPECT_TRUE(ok) << publisher.GetProblem().Text();
   return bytes;
 }
 
@@ -76,7 +76,7 @@ TEST_F(KScenePublishCommandsTest, PublishWritesThePageAndTheScenesMovie) {
   KScenePublishCommands commands(s_.scene);
   const KPublishResult result = commands.Publish(dir_ / "scene.old", CameraView(), player_);
   ASSERT_TRUE(result.named);
-  EXPECT_TRUE(result.movieWritten) << result.failures;
+  EXPECT_TRUE(result.movieWritten) << result.failure.Text();
   std::set<std::string> files = PlayerCopies();
   files.insert({"createflash.js", "scene.html", "scene.swf"});
   EXPECT_EQ(FilesBelow(dir_), files);
@@ -139,20 +139,27 @@ TEST_F(KScenePublishCommandsTest, TheExportListsEveryObjectAndCarriesTheSceneDat
             std::string::npos);
 }
 
+// The publisher's report is the failure of the file it was to make: the
+// movie of Publish and of Test movie, the scene data of the export.
 TEST_F(KScenePublishCommandsTest, APublisherFailureReachesTheCaller) {
   KScenePublishCommands commands(s_.scene, NoMovie);
   const KPublishResult published = commands.Publish(dir_ / "scene", CameraView(), player_);
   EXPECT_FALSE(published.movieWritten);
-  EXPECT_EQ(commands.GetError(), "Cannot load SWF movie");
-  EXPECT_NE(published.failures.find("Cannot load SWF movie"), std::string::npos);
+  EXPECT_EQ(commands.GetProblem().Text(), "Cannot load SWF movie");
+  EXPECT_EQ(published.failure.path, (dir_ / "scene.swf").string());
+  EXPECT_EQ(published.failure.problem.GetKind(), KFileProblem::Kind::NotMade);
+  EXPECT_EQ(published.failure.problem.Text(), "Cannot load SWF movie");
   EXPECT_TRUE(FilesBelow(dir_).empty()) << "no page without its movie";
 
   std::filesystem::path temporary = dir_ / "temporary";
   std::filesystem::create_directory(temporary);
   bool previewed = false;
-  EXPECT_FALSE(commands.TestMovie(temporary, CameraView(),
-                                  [&](const KTestMoviePaths&) { previewed = true; }));
+  KFileFailure failure;
+  EXPECT_FALSE(commands.TestMovie(
+      temporary, CameraView(), [&](const KTestMoviePaths&) { previewed = true; }, &failure));
   EXPECT_FALSE(previewed);
+  EXPECT_EQ(failure.path, (temporary / "ombrisk3d.swf").string());
+  EXPECT_EQ(failure.problem.Text(), "Cannot load SWF movie");
   EXPECT_TRUE(std::filesystem::is_empty(temporary));
 
   std::filesystem::create_directory(dir_ / "api");
@@ -161,8 +168,9 @@ TEST_F(KScenePublishCommandsTest, APublisherFailureReachesTheCaller) {
       commands.ExportActionScript(dir_ / "api" / "Api.as", CameraView(), identifiers);
   EXPECT_TRUE(exported.accepted);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "api" / "lib" / "Api.dat"));
-  EXPECT_NE(std::find(exported.failures.begin(), exported.failures.end(), "Cannot load SWF movie"),
-            exported.failures.end());
+  ASSERT_EQ(exported.failures.size(), 1u);
+  EXPECT_EQ(exported.failures[0].path, (dir_ / "api" / "lib" / "Api.dat").string());
+  EXPECT_EQ(exported.failures[0].problem.Text(), "Cannot load SWF movie");
 }
 
 }  // namespace

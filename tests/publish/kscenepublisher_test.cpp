@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -99,7 +101,8 @@ TEST(KScenePublisher, EmptySceneOverTheTemplate) {
   header.background = KColor(1, 0, 0);
   KScenePublisher publisher;
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(publisher.MakeMovie(s.scene, CameraView(), header, bytes)) << publisher.GetError();
+  ASSERT_TRUE(publisher.MakeMovie(s.scene, CameraView(), header, bytes))
+      << publisher.GetProblem().Text();
   EXPECT_EQ(publisher.GetCheckedMethods().size(), 17u);
 
   KSWF movie(std::make_unique<KSWFObfuscator>());
@@ -134,7 +137,7 @@ TEST(KScenePublisher, EveryCreatorMethodIsCheckedWhateverTheSceneUses) {
   KScenePublisher publisher;
   std::vector<std::uint8_t> bytes;
   ASSERT_TRUE(publisher.MakeSceneData(boxes.scene, CameraView(), {}, bytes))
-      << publisher.GetError();
+      << publisher.GetProblem().Text();
   const auto& checked = publisher.GetCheckedMethods();
   EXPECT_EQ(checked.size(), 17u);
   EXPECT_EQ(std::count(checked.begin(), checked.end(), "CreateBox"), 1);
@@ -178,7 +181,7 @@ TEST(KScenePublisher, EveryCreatorMethodIsCheckedWhateverTheSceneUses) {
     });
   }
   ASSERT_TRUE(publisher.MakeSceneData(every.scene, CameraView(), {}, bytes))
-      << publisher.GetError();
+      << publisher.GetProblem().Text();
   EXPECT_EQ(publisher.GetCheckedMethods().size(), 17u);
 }
 
@@ -222,8 +225,8 @@ TEST(KScenePublisher, TemplateRequirements) {
     std::vector<std::uint8_t> bytes;
     const bool ok = c.asMovie ? publisher.MakeMovie(*c.scene, CameraView(), {}, bytes)
                               : publisher.MakeSceneData(*c.scene, CameraView(), {}, bytes);
-    EXPECT_EQ(ok, c.error == nullptr) << c.name << ": " << publisher.GetError();
-    if (c.error != nullptr) EXPECT_EQ(publisher.GetError(), c.error) << c.name;
+    EXPECT_EQ(ok, c.error == nullptr) << c.name << ": " << publisher.GetProblem().Text();
+    if (c.error != nullptr) EXPECT_EQ(publisher.GetProblem().Text(), c.error) << c.name;
   }
 }
 
@@ -242,7 +245,8 @@ TEST(KScenePublisher, DataAfterTheTemplateHasPassedItsChecks) {
   boxes.AddInstance(1, 0x200001);
   KScenePublisher publisher;
   std::vector<std::uint8_t> movie;
-  ASSERT_TRUE(publisher.MakeMovie(boxes.scene, CameraView(), {}, movie)) << publisher.GetError();
+  ASSERT_TRUE(publisher.MakeMovie(boxes.scene, CameraView(), {}, movie))
+      << publisher.GetProblem().Text();
   KSWF parsed;
   ASSERT_TRUE(parsed.LoadFromMemory(movie.data(), static_cast<std::uint32_t>(movie.size())));
   const KSWFTagDefineBinaryData* carried = SceneData(parsed);
@@ -251,18 +255,18 @@ TEST(KScenePublisher, DataAfterTheTemplateHasPassedItsChecks) {
   for (int round = 0; round < 2; ++round) {
     std::vector<std::uint8_t> data;
     ASSERT_TRUE(publisher.MakeSceneData(boxes.scene, CameraView(), {}, data))
-        << publisher.GetError();
+        << publisher.GetProblem().Text();
     EXPECT_EQ(data, carried->data) << round;
     EXPECT_EQ(publisher.GetCheckedMethods().size(), 17u) << round;
 
     KScenePublisher other(noGear);
     EXPECT_FALSE(other.MakeSceneData(boxes.scene, CameraView(), {}, data)) << round;
-    EXPECT_EQ(other.GetError(), "Cannot find method") << round;
+    EXPECT_EQ(other.GetProblem().Text(), "Cannot find method") << round;
 
     KSceneHeaderValues wide;
     wide.width = 70000;
     EXPECT_FALSE(publisher.MakeSceneData(boxes.scene, CameraView(), wide, data)) << round;
-    EXPECT_EQ(publisher.GetError(),
+    EXPECT_EQ(publisher.GetProblem().Text(),
               "The stage size and offsets must lie between 0 and 65535 pixels")
         << round;
   }
@@ -275,7 +279,7 @@ TEST_F(KScenePublisherFiles, DataModeWritesTheZlibStreamAlone) {
   KScenePublisher publisher;
   const auto path = dir_ / "scene.dat";
   ASSERT_TRUE(publisher.PublishSceneMovie(s.scene, CameraView(), {}, path.string(), false))
-      << publisher.GetError();
+      << publisher.GetProblem().Text();
   const std::vector<std::uint8_t> data = ReadFileBytes(path);
   ASSERT_FALSE(data.empty());
   EXPECT_EQ(data[0], 0x78);
@@ -301,7 +305,7 @@ TEST_F(KScenePublisherFiles, TheSceneSettingsMakeTheHeaderAndTheStage) {
   KScenePublisher publisher;
   const auto path = dir_ / "scene.swf";
   ASSERT_TRUE(publisher.PublishSceneMovie(s.scene, CameraView(), path.string(), true))
-      << publisher.GetError();
+      << publisher.GetProblem().Text();
   const std::vector<std::uint8_t> stream = StreamOf(publisher);
   EXPECT_EQ(stream, Bytes()
                         .u16(320)
@@ -343,7 +347,7 @@ TEST_F(KScenePublisherFiles, StageFieldsOutsideSixteenBitsFail) {
     const auto path = dir_ / "scene.swf";
     EXPECT_FALSE(publisher.PublishSceneMovie(s.scene, CameraView(), path.string(), true))
         << width << " + " << offsetX;
-    EXPECT_EQ(publisher.GetError(),
+    EXPECT_EQ(publisher.GetProblem().Text(),
               "The stage size and offsets must lie between 0 and 65535 pixels");
     EXPECT_FALSE(std::filesystem::exists(path));
   }
@@ -355,10 +359,8 @@ TEST_F(KScenePublisherFiles, UncreatablePathsFail) {
   for (bool asMovie : {true, false}) {
     const auto path = dir_ / "missing" / "scene.out";
     EXPECT_FALSE(publisher.PublishSceneMovie(s.scene, CameraView(), {}, path.string(), asMovie));
-    EXPECT_EQ(publisher.GetError().rfind(
-                  asMovie ? "Cannot save SWF movie" : "Cannot save the scene data", 0),
-              0u)
-        << publisher.GetError();
+    EXPECT_EQ(publisher.GetProblem().Text(),
+              "The file cannot be written: " + std::string(std::strerror(ENOENT)) + ".");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
   }
 }
@@ -373,7 +375,8 @@ TEST(KScenePublisher, IncompressibleTextureIsPublishedWhole) {
   s.AddTexture(0x800001, image)->Parameters.AlwaysPublish = true;
   KScenePublisher publisher;
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(publisher.MakeMovie(s.scene, CameraView(), {}, bytes)) << publisher.GetError();
+  ASSERT_TRUE(publisher.MakeMovie(s.scene, CameraView(), {}, bytes))
+      << publisher.GetProblem().Text();
   KSWF movie;
   ASSERT_TRUE(movie.LoadFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
   const KSWFTagDefineBinaryData* data = SceneData(movie);

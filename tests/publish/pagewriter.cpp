@@ -28,7 +28,7 @@ namespace {
 
 int Report(const KPublishResult& result) {
   if (!result.named || !result.movieWritten) {
-    std::fprintf(stderr, "publishing failed:\n%s", result.failures.c_str());
+    std::fprintf(stderr, "publishing failed:\n%s\n", result.failure.Text().c_str());
     return 1;
   }
   std::printf("%s\n", result.paths.page.filename().c_str());
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   values.background = Background(argv[7]);
   return Report(KPublishCommands::Publish(
       folder / argv[3], values,
-      [&](std::vector<std::uint8_t>& bytes) {
+      [&](std::vector<std::uint8_t>& bytes, KFileProblem&) {
         std::ifstream in(source, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return in.good() || in.eof();

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   header.activeCameraId = 0x600002;
   KScenePublisher publisher;
   if (!publisher.PublishSceneMovie(s.scene, CameraView(), header, argv[1], false)) {
-    std::fprintf(stderr, "publishing failed: %s\n", publisher.GetError().c_str());
+    std::fprintf(stderr, "publishing failed: %s\n", publisher.GetProblem().Text().c_str());
     return 1;
   }
   std::ofstream(argv[2], std::ios::binary) << expected;

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   referencescene::Build(s, header, png);
   KScenePublisher publisher;
   if (!publisher.PublishSceneMovie(s.scene, CameraView(), header, argv[1], false)) {
-    std::fprintf(stderr, "publishing failed: %s\n", publisher.GetError().c_str());
+    std::fprintf(stderr, "publishing failed: %s\n", publisher.GetProblem().Text().c_str());
     return 1;
   }
   std::ofstream image(argv[2], std::ios::binary);

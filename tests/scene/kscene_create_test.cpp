@@ -208,8 +208,9 @@ TEST(KSceneCreate, EveryCreationIsOneStepThatUndoAndRedoExchangeWhole) {
   }
   cases.push_back({"texture",
                    [&image](KScene& s) {
-                     std::string error, information;
-                     return s.CreateTexture(image, error, information) != nullptr;
+                     KFileProblem problem;
+                     std::string information;
+                     return s.CreateTexture(image, problem, information) != nullptr;
                    },
                    "wood"});
 
@@ -303,17 +304,19 @@ TEST(KSceneCreate, TexturesAreNamedAfterTheFileAndAFailedLoadChangesNothing) {
   KHistory history;
   KScene scene(&history);
   for (const Case& c : cases) {
-    std::string error, information;
-    KTexture* texture = scene.CreateTexture(WriteJpeg(c.file), error, information);
-    ASSERT_NE(texture, nullptr) << error;
+    KFileProblem problem;
+    std::string information;
+    KTexture* texture = scene.CreateTexture(WriteJpeg(c.file), problem, information);
+    ASSERT_NE(texture, nullptr) << problem.Text();
     EXPECT_EQ(texture->Parameters.Name, c.name) << c.file;
   }
   EXPECT_EQ(history.GetUndoCount(), 3u);
 
   const std::string before = DumpScene(scene);
-  std::string error, information;
-  EXPECT_EQ(scene.CreateTexture((folder / "missing.jpg").string(), error, information), nullptr);
-  EXPECT_FALSE(error.empty());
+  KFileProblem problem;
+  std::string information;
+  EXPECT_EQ(scene.CreateTexture((folder / "missing.jpg").string(), problem, information), nullptr);
+  EXPECT_EQ(problem.Text(), "The file cannot be opened: No such file or directory.");
   EXPECT_EQ(DumpScene(scene), before) << "the counter stays";
   EXPECT_EQ(history.GetUndoCount(), 3u);
   std::filesystem::remove_all(folder);
@@ -323,8 +326,9 @@ TEST(KSceneCreate, DeletingATextureIsOneStepThatBringsTheSameTextureBack) {
   const std::filesystem::path folder = TempFolder();
   KHistory history;
   KScene scene(&history);
-  std::string error, information;
-  KTexture* texture = scene.CreateTexture(WriteJpeg(folder / "t.jpg"), error, information);
+  KFileProblem problem;
+  std::string information;
+  KTexture* texture = scene.CreateTexture(WriteJpeg(folder / "t.jpg"), problem, information);
   ASSERT_NE(texture, nullptr);
   const std::size_t steps = history.GetUndoCount();
   scene.DeleteTexture(0x123);

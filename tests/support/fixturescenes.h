@@ -344,11 +344,11 @@ inline void AddEveryKind(FixtureScene& f, const std::string& textureFolder) {
     std::fwrite(png.data(), 1, png.size(), file);
     std::fclose(file);
   }
-  std::string error;
+  KFileProblem problem;
   std::string information;
-  KTexture* texture = s.CreateTexture(picture, error, information);
+  KTexture* texture = s.CreateTexture(picture, problem, information);
   if (texture == nullptr) {
-    f.error = "the texture did not load: " + error;
+    f.error = "the texture did not load: " + problem.Text();
     return;
   }
   textured->Parameters.FillShader = 3;

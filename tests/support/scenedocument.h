@@ -91,8 +91,9 @@ inline void BuildEveryKindScene(KScene& scene, const std::filesystem::path& fold
   scene.CreateLight(1, "Light");
   for (int type = 0; type <= 3; ++type) scene.CreateCamera(type, "Camera");
 
-  std::string error, information;
-  KTexture* texture = scene.CreateTexture(WriteJpeg(folder / "wood.jpg"), error, information);
+  KFileProblem problem;
+  std::string information;
+  KTexture* texture = scene.CreateTexture(WriteJpeg(folder / "wood.jpg"), problem, information);
   if (texture != nullptr) {
     KMaterial* material = scene.Objects().Materials().begin()->second.get();
     material->Parameters.TextureId = static_cast<std::int32_t>(texture->Id);

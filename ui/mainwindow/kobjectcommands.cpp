@@ -45,7 +45,8 @@ void Bind(KAction* action, std::function<void()> handler) {
 QString Caption(const std::string& name) { return KUnicodeText::ToQString(name); }
 
 // The import's questions for the user, through the prompter: the image a
-// model names but that is not beside it, and the loader's notes. Once the
+// model names but that is not beside it, the loader's notes, and the
+// images that could not be loaded. Once the
 // user cancels the image question no more images are asked for in that
 // import.
 class PrompterImportQuestions : public KImportQuestions {
@@ -68,6 +69,7 @@ class PrompterImportQuestions : public KImportQuestions {
     return true;
   }
   void ShowInformation(const std::string& text) override { ::ShowInformation(text, owner_); }
+  void ShowError(const std::string& text) override { ::ShowError(text, owner_); }
 
  private:
   QWidget* owner_;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "core/kfileproblem.h"
 #include "core/kprojectioninfo.h"
 #include "platform/kaction.h"
 #include "platform/kglwindow.h"
@@ -38,16 +39,11 @@ bool ChooseTarget(QWidget* owner, const char* filter, const std::string& folder,
   return Prompter().ChooseFile(request, owner, chosen);
 }
 
-// Shows the publisher's own report of a failed publish.
-void ShowPublisherError(const KScenePublishCommands& commands, QWidget* owner) {
-  if (!commands.GetError().empty()) ShowError(commands.GetError(), owner);
-}
-
-// The message of a failed command with the reasons the files were not
-// written (each "<file>: <reason>"), a paragraph below it.
-std::string WithReasons(const std::string& message, std::string failures) {
-  while (!failures.empty() && failures.back() == '\n') failures.pop_back();
-  return failures.empty() ? message : message + "\n\n" + failures;
+// The message of a failed command with what stopped it under it: what is
+// wrong (the publisher's report, or the system's reason a file could not
+// be written), then the file.
+std::string WithFailure(const std::string& message, const KFileFailure& failure) {
+  return failure.IsSet() ? FileProblemText(message, failure.path, failure.problem) : message;
 }
 
 // Publishing can take a while on a large scene.
@@ -107,16 +103,8 @@ void KPublishingCommands::PublishExecute() {
   host_.Folders().publish = FolderText(result.paths.folder);
   // Cancelled, nothing was written and nothing more is said.
   if (cancelled) return;
-  if (!result.movieWritten) {
-    // The publisher's report, then the command's; a movie made but not
-    // written says which file could not be written and why.
-    if (!commands.GetError().empty()) {
-      ShowPublisherError(commands, window);
-      ShowError("Error during saving SWF file", window);
-    } else {
-      ShowError(WithReasons("Error during saving SWF file", result.failures), window);
-    }
-  }
+  if (!result.movieWritten)
+    ShowError(WithFailure("Error during saving SWF file", result.failure), window);
 }
 
 void KPublishingCommands::TestMovieExecute() {
@@ -146,7 +134,7 @@ void KPublishingCommands::TestMovieExecute() {
   bool cursorSet = true;
   const KPageValues values = KScenePublishCommands::PageValues(scene->GetParameters());
   bool published = true;
-  std::string failures;
+  KFileFailure failure;
   try {
     published = commands.TestMovie(
         host_.Folders().temp, projection,
@@ -155,17 +143,12 @@ void KPublishingCommands::TestMovieExecute() {
           cursorSet = false;
           KTestMovie::Show(paths, values, *dialog, desktopRect, errorBox);
         },
-        &failures);
+        &failure);
   } catch (const std::exception&) {
     // Told by the preview; the files stay.
   }
   if (cursorSet) QApplication::restoreOverrideCursor();
-  if (published) return;
-  // The publisher's report, or why the movie could not be saved.
-  if (!commands.GetError().empty())
-    ShowPublisherError(commands, window);
-  else
-    ShowError(WithReasons("Cannot save SWF movie", failures), window);
+  if (!published) ShowError(WithFailure("Cannot save SWF movie", failure), window);
 }
 
 void KPublishingCommands::PublishScriptExecute() {
@@ -189,12 +172,10 @@ void KPublishingCommands::PublishScriptExecute() {
     return;
   }
   host_.Folders().publish = FolderText(result.paths.folder);
-  ShowPublisherError(commands, window);
   // The files of the project are written one by one, as far as they can
-  // be; those that could not be are named with their reasons.
-  if (!result.failures.empty()) {
-    std::string failures;
-    for (const std::string& failure : result.failures) failures += failure + "\n";
-    ShowError(WithReasons("Error during saving action script API file", failures), window);
-  }
+  // be; those that could not be (the scene data among them when the
+  // publisher could not make it) are named with their reasons.
+  if (!result.failures.empty())
+    ShowError(FileProblemText("Error during saving action script API file", result.failures),
+              window);
 }

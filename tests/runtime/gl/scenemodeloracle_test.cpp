@@ -351,8 +351,10 @@ TEST(SceneModelOracle, PublishesEveryFixtureWithTheEditorsPlacements) {
     const KProjectionInfo info = editor.Project();
     KScenePublisher publisher;
     const std::string base = folder + "/" + f.name;
-    ASSERT_TRUE(publisher.PublishSceneMovie(s, info, base + ".dat", false)) << publisher.GetError();
-    ASSERT_TRUE(publisher.PublishSceneMovie(s, info, base + ".swf", true)) << publisher.GetError();
+    ASSERT_TRUE(publisher.PublishSceneMovie(s, info, base + ".dat", false))
+        << publisher.GetProblem().Text();
+    ASSERT_TRUE(publisher.PublishSceneMovie(s, info, base + ".swf", true))
+        << publisher.GetProblem().Text();
     ASSERT_TRUE(WriteText(base + ".expect", Expected(s, publisher, cameraStart, f)));
     ASSERT_TRUE(WriteText(base + ".txt", OracleText(gl, f, editor, cameraStart)));
     names += f.name + "\n";
@@ -380,7 +382,7 @@ TEST(SceneModelOracle, DrawsThePictureScenes) {
     KScenePublisher publisher;
     const std::string base = folder + "/" + f.name;
     ASSERT_TRUE(publisher.PublishSceneMovie(s, editor.Project(), base + ".scene", false))
-        << publisher.GetError();
+        << publisher.GetProblem().Text();
     const int frame = f.frames.front();
     s.SetCurrentFrame(frame);
     s.ApplyCurrentFrame();

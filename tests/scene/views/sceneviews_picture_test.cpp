@@ -125,9 +125,9 @@ struct ViewScene {
       std::fwrite(png.data(), 1, png.size(), file);
       std::fclose(file);
     }
-    std::string error;
+    KFileProblem problem;
     std::string information;
-    return scene->CreateTexture(path, error, information);
+    return scene->CreateTexture(path, problem, information);
   }
 
   // The view's frame as the main window paints it, kept on the sheet.

@@ -184,9 +184,10 @@ TEST(TfrmTextureManager, RenameIsLiveAndCommittedOnceEvenOnEscOrEnter) {
     TextureFiles files;
     KHistory history;
     KScene scene(&history);
-    std::string error, information;
-    KTexture* texture = scene.CreateTexture(files.Path("photo.jpg"), error, information);
-    ASSERT_NE(texture, nullptr) << error;
+    KFileProblem problem;
+    std::string information;
+    KTexture* texture = scene.CreateTexture(files.Path("photo.jpg"), problem, information);
+    ASSERT_NE(texture, nullptr) << problem.Text();
     const std::size_t steps = history.GetUndoCount();
     TfrmTextureManager form;
     const int result = RunModal(

@@ -2,6 +2,7 @@
 // prompter, the options, the scene's import of real model files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +15,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 
 #include "history/khistory.h"
@@ -35,7 +39,9 @@
 #include "ui/controls/kpage.h"
 #include "ui/controls/kradiobutton.h"
 #include "ui/dialogs/modalrun.h"
+#include "ui/mainwindow/ksurfacecommands.h"
 #include "ui/tfrmimportgeometry.h"
+#include "ui/tfrmtexturemanager.h"
 
 namespace {
 
@@ -514,6 +520,136 @@ TEST_F(ImportCommandTest, WhatIsNoFileIsRefusedAtOnceWithItsReasonInTheBoxAndThe
   for (const std::string& line : log.Lines()) {
     EXPECT_EQ(line.find("file not found"), std::string::npos) << line;
     EXPECT_EQ(line.find("Unknown import format"), std::string::npos) << line;
+  }
+}
+
+// ---- Damaged pictures
+
+std::string BigEndian(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string PngChunk(const char* name, const std::string& data) {
+  const std::string body = name + data;
+  const auto check =
+      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  return BigEndian(static_cast<std::uint32_t>(data.size())) + body +
+         BigEndian(static_cast<std::uint32_t>(check));
+}
+
+// An 8 x 8 RGB PNG whose header declares the given sides, its fourth row
+// given the filter byte (0 is no filter, above 4 none at all); every check
+// value right.
+std::string Png(std::uint32_t width, std::uint32_t height, unsigned char filter) {
+  std::string raw;
+  for (int j = 0; j < 8; ++j) {
+    raw += static_cast<char>(j == 3 ? filter : 0);
+    raw.append(8 * 3, static_cast<char>(0x40 + 8 * j));
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+           reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+  packed.resize(packedSize);
+  const std::string header =
+      BigEndian(width) + BigEndian(height) + std::string("\x08\x02\0\0\0", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", packed) +
+         PngChunk("IEND", "");
+}
+
+// A DirectX model of one triangle whose material names "wood.png".
+constexpr const char* ModelNamingWood =
+    "xof 0303txt 0032\n"
+    "Mesh Plank {\n 3; 0;0;0;, 1;0;0;, 0;1;0;;\n 1; 3;0,1,2;;\n"
+    " MeshTextureCoords { 3; 0;0;, 1;0;, 0;1;; }\n"
+    " MeshMaterialList { 1; 1; 0;;\n"
+    "  Material { 1;1;1;1;; 8; 1;1;1;; 0;0;0;; TextureFilename { \"wood.png\"; } } }\n"
+    "}\n";
+
+// A picture that is there but does not decode, beside a model that names
+// it and through the texture manager's Add: the error box says that it
+// could not be loaded, names it and says why, and so does the log; the
+// import does not ask for the picture as if it were missing, and takes the
+// model in without it; the texture manager adds nothing.
+TEST_F(ImportCommandTest, ADamagedPictureIsToldWithItsReasonBesideAModelAndInTheTextureManager) {
+  const std::string whole = Png(8, 8, 0);
+  std::string badCheck = whole;
+  badCheck[badCheck.size() - 13] ^= 0x01;  // the last byte of the image data's check
+  std::mt19937 random(7);
+  std::string noise(300, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  noise[0] = 'r';
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"bad checksum", badCheck,
+       "The file is damaged: the PNG decoder reports \"IDAT: CRC error\"."},
+      {"cut", whole.substr(0, whole.size() / 2),
+       "The file ends before its data: it stops after " + std::to_string(whole.size() / 2) +
+           " bytes."},
+      {"invalid filter byte", Png(8, 8, 9),
+       "The file is damaged: the PNG decoder reports \"bad adaptive filter value\"."},
+      {"random bytes", noise, "The file is not a JPEG, PNG or BMP picture."},
+      {"a size too large", Png(30000, 30000, 0),
+       "The picture is too large: it is 30000 x 30000 pixels, and pictures of at most 32768 "
+       "pixels a side and 67108864 pixels in all are read."},
+  };
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  LogCapture log;
+  TfrmTextureManager& manager = *window->Surfaces().TextureManager();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path place = std::filesystem::path(folder.path().toStdString()) / c.name;
+    std::filesystem::create_directory(place);
+    const std::string model = (place / "plank.x").string();
+    const std::string picture = (place / "wood.png").string();
+    std::ofstream(model, std::ios::binary) << ModelNamingWood;
+    std::ofstream(picture, std::ios::binary) << c.bytes;
+    const std::string box = "Error during loading '" + picture + "' image file\n" + c.reason;
+    const std::string line =
+        "KTexture::LoadImageFile Error during loading '" + picture + "' image file: " + c.reason;
+
+    prompter.asked.clear();
+    log.Clear();
+    prompter.ChooseFile(model);
+    prompter.Answer(KPrompter::Ok);
+    AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+    Action(KCommand::ImportGeometry).Execute();
+    ASSERT_EQ(prompter.asked.size(), 2u) << "the model's dialog and the box, no picture's dialog";
+    EXPECT_EQ(prompter.asked[1].message.caption, "Error");
+    EXPECT_EQ(prompter.asked[1].message.text, box);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
+    EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+    EXPECT_TRUE(Scene().Objects().Textures().empty());
+
+    prompter.asked.clear();
+    log.Clear();
+    prompter.ChooseFile(picture);
+    prompter.Answer(KPrompter::Ok);
+    RunModal(
+        manager,
+        [&] {
+          Action(KCommand::TextureManager).Execute();
+          return manager.ModalResult();
+        },
+        [&] {
+          Click(manager.btnAdd);
+          Click(manager.btnOk);
+        });
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].message.caption, "Error");
+    EXPECT_EQ(prompter.asked[1].message.text, box);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{line});
+    EXPECT_TRUE(Scene().Objects().Textures().empty());
+    // The next case begins with the scene as it was.
+    Action(KCommand::Undo).Execute();
+    EXPECT_TRUE(Scene().Objects().Instances().empty());
   }
 }
 

@@ -106,8 +106,8 @@ TEST_F(PublishTest, TheWindowWritesTheFilesOfThePublishCommands) {
   const auto published = Tree(byWindow);
   // The movie, its page, createflash.js and the page's player.
   std::vector<std::string> player;
-  std::string why;
-  ASSERT_TRUE(KPagePlayer::PageFiles(KProgramData::PlayerFolder(), player, why)) << why;
+  KFileFailure why;
+  ASSERT_TRUE(KPagePlayer::PageFiles(KProgramData::PlayerFolder(), player, why)) << why.Text();
   EXPECT_EQ(published.size(), 3u + player.size());
   for (const std::string& name : player) EXPECT_EQ(published.count("ruffle/" + name), 1u) << name;
   EXPECT_EQ(published, Tree(byCommands));
@@ -175,10 +175,10 @@ TEST_F(PublishTest, AFileThatCannotBeWrittenIsReportedAndNoneOfTheOthersIsWritte
     prompter.Answer(KPrompter::Ok);
     Action(KCommand::Publish).Execute();
     ASSERT_EQ(prompter.asked.size(), 2u);
-    const std::string& text = prompter.asked[1].message.text;
-    const std::string start = "Error during saving SWF file\n\n" + folder + blocked + ": ";
-    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
-    EXPECT_GT(text.size(), start.size()) << "the reason";
+    EXPECT_EQ(prompter.asked[1].message.text,
+              "Error during saving SWF file\nThe file cannot be written: it is not a regular file; "
+              "it is not replaced.\n" +
+                  folder + blocked);
     EXPECT_EQ(prompter.asked[1].message.caption, "Error");
     EXPECT_EQ(prompter.asked[1].owner, window.get());
     for (const std::string name : {"scene.swf", "scene.html", "createflash.js", "ruffle"})
@@ -198,10 +198,12 @@ TEST_F(PublishTest, ATestMovieThatCannotBeWrittenSaysWhyAndOpensNoPreview) {
     const char* name;
     const char* blocked;  // the file at whose name a folder stands; null: none
     const char* named;    // the file the box names
+    std::string reason;
   };
-  const Case cases[] = {{"gone", nullptr, "ombrisk3d.swf"},
-                        {"taken", "ombrisk3d.swf", "ombrisk3d.swf"},
-                        {"script", "createflash.js", "createflash.js"}};
+  const std::string folderInTheWay = "it is not a regular file; it is not replaced";
+  const Case cases[] = {{"gone", nullptr, "ombrisk3d.swf", std::strerror(ENOENT)},
+                        {"taken", "ombrisk3d.swf", "ombrisk3d.swf", folderInTheWay},
+                        {"script", "createflash.js", "createflash.js", folderInTheWay}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string temp = Home() + "/" + c.name + "/";
@@ -212,10 +214,9 @@ TEST_F(PublishTest, ATestMovieThatCannotBeWrittenSaysWhyAndOpensNoPreview) {
     Action(KCommand::TestMovie).Execute();
     EXPECT_EQ(calls.created, 0);
     ASSERT_EQ(prompter.asked.size(), 1u);
-    const std::string& text = prompter.asked[0].message.text;
-    const std::string start = "Cannot save SWF movie\n\n" + temp + c.named + ": ";
-    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
-    EXPECT_GT(text.size(), start.size());
+    EXPECT_EQ(
+        prompter.asked[0].message.text,
+        "Cannot save SWF movie\nThe file cannot be written: " + c.reason + ".\n" + temp + c.named);
     EXPECT_EQ(prompter.asked[0].owner, window.get());
     EXPECT_EQ(fs::exists(temp), c.blocked != nullptr);
     for (const char* name : {"ombrisk3d.swf", "ombrisk3d.html", "empty.html", "createflash.js"})
@@ -322,11 +323,10 @@ TEST_F(PublishTest, AnExportFileThatCannotBeWrittenIsNamedWithItsReason) {
   prompter.Answer(KPrompter::Ok);
   Action(KCommand::PublishScript).Execute();
   ASSERT_EQ(prompter.asked.size(), 2u);
-  const std::string& text = prompter.asked[1].message.text;
-  const std::string start =
-      "Error during saving action script API file\n\n" + folder + "src/Ombrisk.as: ";
-  EXPECT_EQ(text.rfind(start, 0), 0u) << text;
-  EXPECT_GT(text.size(), start.size()) << "the reason";
+  EXPECT_EQ(prompter.asked[1].message.text,
+            "Error during saving action script API file\nThe file cannot be written: it is not a "
+            "regular file; it is not replaced.\n" +
+                folder + "src/Ombrisk.as");
   EXPECT_EQ(prompter.asked[1].owner, window.get());
   EXPECT_TRUE(fs::exists(folder + "src/com/quarnell/ombrisk3d/Demo.as"));
   EXPECT_GT(fs::file_size(folder + "lib/Demo.dat"), 0u);
@@ -345,13 +345,15 @@ TEST_F(PublishTest, AFolderThatCannotBePublishedIntoIsNamedWithTheSystemsReason)
     const char* name;
     std::string chosen;  // the name typed in the dialog
     std::string named;   // the path the box names
-    std::string reason;
+    std::string reason;  // the whole second line
   };
+  const std::string into = "The folder cannot be written into: ";
   const Case cases[] = {
       {"missing", Home() + "/no/such/folder/scene", Home() + "/no/such/folder",
-       std::strerror(ENOENT)},
-      {"read-only", readOnly + "scene", readOnly + "ruffle", std::strerror(EACCES)},
-      {"a file", plain + "/scene", plain, std::strerror(ENOTDIR)},
+       into + std::strerror(ENOENT) + "."},
+      {"read-only", readOnly + "scene", readOnly + "ruffle",
+       "The folder cannot be made: " + std::string(std::strerror(EACCES)) + "."},
+      {"a file", plain + "/scene", plain, into + std::strerror(ENOTDIR) + "."},
   };
   WithoutWritingPast asUser;
   for (const Case& c : cases) {
@@ -361,14 +363,8 @@ TEST_F(PublishTest, AFolderThatCannotBePublishedIntoIsNamedWithTheSystemsReason)
     prompter.Answer(KPrompter::Ok);
     Action(KCommand::Publish).Execute();
     ASSERT_EQ(prompter.asked.size(), 2u);
-    const std::string& text = prompter.asked[1].message.text;
-    const std::string start = "Error during saving SWF file\n\n" + c.named + ": ";
-    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
-    const std::string end = ": " + c.reason;
-    EXPECT_TRUE(text.size() > end.size() &&
-                text.compare(text.size() - end.size(), end.size(), end) == 0)
-        << text;
-    EXPECT_EQ(text.find('\n', start.size()), std::string::npos) << "one failure: " << text;
+    EXPECT_EQ(prompter.asked[1].message.text,
+              "Error during saving SWF file\n" + c.reason + "\n" + c.named);
   }
   EXPECT_TRUE(fs::is_empty(readOnly));
   ::chmod(readOnly.c_str(), 0755);
