@@ -1,5 +1,10 @@
 #include "ui/controls/kdownimagebutton.h"
 
+#include <QColor>
+#include <QImage>
+
+#include "platform/kaction.h"
+
 KDownImageButton::KDownImageButton(QObject* owner) : KPictureButton(owner) {}
 
 bool KDownImageButton::LoadImages(int normal, int hover, int down, int downHover, int disabled) {
@@ -15,9 +20,55 @@ bool KDownImageButton::LoadImages(int normal, int hover, int down, int downHover
   return true;
 }
 
+namespace {
+
+// The picture faded into its ground (the colour of its top-left corner): a
+// third of the way from the ground to each pixel, its transparency kept.
+KBitmap Faded(const KBitmap& picture) {
+  QImage image = picture.Image().convertToFormat(QImage::Format_RGB32);
+  if (image.isNull()) {
+    return {};
+  }
+  const QColor ground = image.pixelColor(0, 0);
+  auto fade = [](int from, int to) { return from + (to - from) / 3; };
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      image.setPixelColor(x, y,
+                          QColor(fade(ground.red(), c.red()), fade(ground.green(), c.green()),
+                                 fade(ground.blue(), c.blue())));
+    }
+  }
+  KBitmap faded(image);
+  if (picture.Transparent()) {
+    if (picture.AutomaticTransparency()) {
+      faded.SetTransparent(true);
+    } else {
+      faded.SetTransparentColor(picture.TransparentColor());
+    }
+  }
+  return faded;
+}
+
+}  // namespace
+
+void KDownImageButton::FollowActionEnabled() {
+  followEnabled_ = true;
+  disabled_ = Faded(normal_);
+  disabledDown_ = Faded(downNormal_);
+  Invalidate();
+}
+
+void KDownImageButton::ActionChanged(const KAction& action) {
+  KPictureButton::ActionChanged(action);
+  if (followEnabled_) {
+    SetEnabled(action.Enabled());
+  }
+}
+
 const KBitmap& KDownImageButton::Current() const {
   if (!Enabled() && !disabled_.IsEmpty()) {
-    return disabled_;
+    return Down() && !disabledDown_.IsEmpty() ? disabledDown_ : disabled_;
   }
   if (Down()) {
     return Hover() ? downHover_ : downNormal_;

@@ -18,6 +18,16 @@ class KDownImageButton : public KPictureButton {
   // but the disabled one's.
   bool LoadImages(int normal, int hover, int down, int downHover, int disabled);
 
+  // The button follows its action's enabled state (a picture button takes
+  // only the hint otherwise) and, disabled, shows its normal picture (or,
+  // down, its down one) faded into its ground, for pictures that come
+  // without a disabled one: a button whose command is off looks off. Made
+  // before the action is linked, or the next change of the action's state
+  // applies it.
+  void FollowActionEnabled();
+
+  void ActionChanged(const KAction& action) override;
+
   // The menu a right click on the button opens at the mouse (none: null);
   // the button does not own it.
   QMenu* PopupMenu() const { return popupMenu_; }
@@ -36,6 +46,9 @@ class KDownImageButton : public KPictureButton {
   KBitmap downNormal_;
   KBitmap downHover_;
   KBitmap disabled_;
+  // Down and disabled (FollowActionEnabled); empty: the disabled picture.
+  KBitmap disabledDown_;
+  bool followEnabled_ = false;
   QPointer<QMenu> popupMenu_;
   bool doubleClicked_ = false;
   // A press that the release's click follows (not the second of a double

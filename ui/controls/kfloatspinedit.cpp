@@ -29,6 +29,14 @@ QString KFloatSpinEdit::Format(float value) {
   return QString::asprintf("%.3f", static_cast<double>(value));  // always a point
 }
 
+bool KFloatSpinEdit::ShownAlike(float a, float b) {
+  auto shown = [](float value) {
+    QString text = Format(value);
+    return text == QLatin1String("-0.000") ? text.mid(1) : text;
+  };
+  return shown(a) == shown(b);
+}
+
 void KFloatSpinEdit::SetCaptionWith(int width) {
   captionWidth_ = width;
   resize(captionWidth_ + editWidth_ + 24, height());
@@ -135,13 +143,13 @@ void KFloatSpinEdit::CommitText() {
   ChangeValue(parsed);
 }
 
+double KFloatSpinEdit::Clamped(double value) const {
+  // The lower bound first, as the bounds' setters leave them.
+  return std::min(std::max(value, static_cast<double>(minValue_)), static_cast<double>(maxValue_));
+}
+
 void KFloatSpinEdit::ChangeValue(double value) {
-  if (value < minValue_) {
-    value = minValue_;
-  }
-  if (value > maxValue_) {
-    value = maxValue_;
-  }
+  value = Clamped(value);
   // Compared as it would be stored: the text of a value reads back as a
   // double a little off the float shown, which is no change.
   const float stored = static_cast<float>(value);
@@ -157,12 +165,19 @@ void KFloatSpinEdit::ChangeValue(double value) {
 
 void KFloatSpinEdit::ComputeStep() { step_ = std::clamp(std::fabs(value_) * 0.01f, 0.01f, 5.0f); }
 
+void KFloatSpinEdit::StepTo(double value) {
+  if (EntryOpen() && ShownAlike(static_cast<float>(Clamped(value)), entryStart_)) {
+    value = entryStart_;
+  }
+  ChangeValue(value);
+}
+
 void KFloatSpinEdit::StepUp(std::int64_t n) {
-  ChangeValue(static_cast<double>(value_) + static_cast<double>(n) * step_);
+  StepTo(static_cast<double>(value_) + static_cast<double>(n) * step_);
 }
 
 void KFloatSpinEdit::StepDown(std::int64_t n) {
-  ChangeValue(static_cast<double>(value_) - static_cast<double>(n) * step_);
+  StepTo(static_cast<double>(value_) - static_cast<double>(n) * step_);
 }
 
 void KFloatSpinEdit::Refresh() { update(); }

@@ -20,7 +20,12 @@
 // user alike.
 //
 // An arrow steps by a hundredth of the value's magnitude, at least 0.01 and
-// at most 5, computed at the press.
+// at most 5, computed at the press. As the step is measured anew at every
+// press, steps up and as many down need not add up to nothing (1.000 goes
+// up to 1.010 and back down by 0.0101): a step of an entry (arrows, wheel,
+// keys, drag) that lands on a value shown as the one the entry began with
+// lands on that value itself, so that an entry brought back to where it
+// began is no change.
 //
 // The box is 72 pixels wide unless set (the control 196), so that the
 // widest value, "-99999.000", shows whole in the program's font.
@@ -46,6 +51,9 @@ class KFloatSpinEdit : public KSpinEditBase {
 
   // The value as the edit shows it.
   static QString Format(float value);
+  // Whether the two values show alike, a zero shown with a sign ("-0.000")
+  // as one without.
+  static bool ShownAlike(float a, float b);
 
  protected:
   void Paint(KCanvas& canvas) override;
@@ -57,14 +65,19 @@ class KFloatSpinEdit : public KSpinEditBase {
   void ComputeStep() override;
   void StepUp(std::int64_t n) override;
   void StepDown(std::int64_t n) override;
+  void EntryBegins() override { entryStart_ = value_; }
   void Refresh() override;
 
  private:
+  double Clamped(double value) const;
   void ChangeValue(double value);
+  // A step to the value, the entry's start where it shows as that.
+  void StepTo(double value);
   bool Clamp();
 
   float value_ = 0;
   float maxValue_ = 99999;
   float minValue_ = -99999;
   float step_ = 0;
+  float entryStart_ = 0;
 };

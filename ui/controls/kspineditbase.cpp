@@ -157,6 +157,7 @@ bool KSpinEditBase::EditKeyDown(int key) {
 }
 
 void KSpinEditBase::StepByUser(std::int64_t steps) {
+  OpenEntry();
   CommitText();
   UpdateText();
   ComputeStep();
@@ -181,7 +182,15 @@ bool KSpinEditBase::MouseWheel(int delta, int, int, int) {
   return true;
 }
 
+void KSpinEditBase::OpenEntry() {
+  if (!entryOpen_) {
+    entryOpen_ = true;
+    EntryBegins();
+  }
+}
+
 void KSpinEditBase::EditEnter() {
+  OpenEntry();
   editFocused_ = true;
   edit_->SetColors(KPalette::FocusedText, edit_->BackgroundColor());
   Refresh();
@@ -192,6 +201,7 @@ void KSpinEditBase::EditExit() {
   edit_->SetColors(KPalette::NormalText, edit_->BackgroundColor());
   CommitText();
   UpdateText();
+  entryOpen_ = false;
   Refresh();
 }
 
@@ -202,6 +212,7 @@ void KSpinEditBase::MouseDown(KMouseButton button, int, int x, int y) {
   edit_->setFocus(Qt::MouseFocusReason);
   const bool up = InUp(x, y);
   if (up || InDown(x, y)) {
+    OpenEntry();
     CommitText();
     UpdateText();
     ComputeStep();

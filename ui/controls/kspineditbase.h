@@ -19,6 +19,10 @@ class KPictureSet;
 // arrow press is: the typed text first, then the step measured at the
 // value so committed. A wheel step, like a press, gives the edit the focus.
 //
+// An entry runs from the edit taking the focus (or the first step made
+// without it) to the focus leaving it; the derived edit hears of its
+// beginning (EntryBegins) with the value still as it was.
+//
 // A derived edit owns its value: it measures the step at a press, steps,
 // reads the typed text and writes the value back, places the edit and tells
 // where the arrows are. Its destructor calls DeleteEdit, so that whatever
@@ -90,6 +94,9 @@ class KSpinEditBase : public KControl {
   virtual bool AcceptsKey(QChar c) const;
   // Enter committed the text.
   virtual void EnterPressed() {}
+  // An entry begins: nothing typed or stepped yet.
+  virtual void EntryBegins() {}
+  bool EntryOpen() const { return entryOpen_; }
   // Draws the control anew after a change of the arrows' or the focus's
   // state that the user made.
   virtual void Refresh() = 0;
@@ -124,12 +131,15 @@ class KSpinEditBase : public KControl {
   int captionTextWidth_ = 0;
   bool editFocused_ = false;
   bool repeatUp_ = false;
+  bool entryOpen_ = false;
 
  private:
   bool EditKeyPress(QChar& c);
   bool EditKeyDown(int key);
   // Commits the typed text, then makes steps up (down when negative).
   void StepByUser(std::int64_t steps);
+  // Begins an entry when none is open.
+  void OpenEntry();
   void EditEnter();
   void EditExit();
 };

@@ -12,10 +12,14 @@ KDownImageButton* KToolStrip::AddButton(KControlsContainer* strip, const char* n
   button->setObjectName(name);
   const int id = firstImage;
   if (images == 4) {
-    button->LoadImages(id, id + 1, id + 2, id + 3, id);
+    button->LoadImages(id, id + 1, id + 2, id + 3, 0);
   } else {
-    button->LoadImages(id, id, id + 1, id + 2, id);
+    button->LoadImages(id, id, id + 1, id + 2, 0);
   }
+  // A command that is off (a tool the selection does not take, Camera view
+  // without a camera) shows its button off, faded: the buttons have no
+  // disabled pictures.
+  button->FollowActionEnabled();
   button->SetAutoDown(autoDown);
   button->SetDown(down);
   button->SetAction(action);

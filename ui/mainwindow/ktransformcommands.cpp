@@ -51,6 +51,22 @@ void Bind(KAction* action, std::function<void()> handler) {
 
 using Tool = KTransformCommands::Tool;
 
+// The selected object the pop-up applies to, looked for in the order the
+// pop-up applies to them, handed to f; false without one.
+template <class F>
+bool OnSelected(KScene& scene, F&& f) {
+  if (auto* instance = scene.GetSelected<KGeometryInstance>()) return f(*instance);
+  if (auto* camera = scene.GetSelected<KCamera>()) return f(*camera);
+  if (auto* light = scene.GetSelected<KLight>()) return f(*light);
+  if (auto* group = scene.GetSelected<KGeometryGroup>()) return f(*group);
+  return false;
+}
+
+bool ShownAlike(const KPoint& a, const KPoint& b) {
+  return KFloatSpinEdit::ShownAlike(a.x, b.x) && KFloatSpinEdit::ShownAlike(a.y, b.y) &&
+         KFloatSpinEdit::ShownAlike(a.z, b.z);
+}
+
 }  // namespace
 
 KTransformCommands::KTransformCommands(KMainWindowHost& host) : host_(host) {}
@@ -342,8 +358,71 @@ void KTransformCommands::ManualObjectTransformExecute() {
   }
   applyCount_ = 0;
   transformOpen_ = true;
+  opening_ = Opening();
+  opening_.id = scene->Selection().GetId();
+  opening_.tool = tool;
+  ReadValues(*scene, tool, opening_.values, opening_.target);
+  OnSelected(*scene, [this](const auto& object) {
+    opening_.changePending = object.ChangePending;
+    return true;
+  });
   hwTransform_->ShowAt((host_.Window()->width() - hwTransform_->width()) / 2,
                        (host_.Window()->height() - hwTransform_->height()) / 2);
+}
+
+bool KTransformCommands::ReadValues(const KScene& scene, Tool tool, KPoint& values,
+                                    KPoint& target) const {
+  const bool current = AutoKey();
+  const KGeometryInstance* instance = scene.GetSelected<KGeometryInstance>();
+  const KGeometryGroup* group = scene.GetSelected<KGeometryGroup>();
+  const KCamera* camera = scene.GetSelected<KCamera>();
+  const KLight* light = scene.GetSelected<KLight>();
+  std::optional<KPoint> read;
+  switch (tool) {
+    case Tool::Rotate:
+      if (instance != nullptr) {
+        read = current ? instance->Parameters.Rotation : instance->Parameters.BaseRotation;
+      } else if (group != nullptr) {
+        read = current ? group->Parameters.Rotation : group->Parameters.BaseRotation;
+      } else if (camera != nullptr) {
+        read = camera->Parameters.Rotation;
+      } else if (light != nullptr) {
+        read = light->Parameters.Rotation;
+      }
+      break;
+    case Tool::Move:
+      if (instance != nullptr) {
+        read = current ? instance->Parameters.Position : instance->Parameters.BasePosition;
+      } else if (group != nullptr) {
+        read = current ? group->Parameters.Position : group->Parameters.BasePosition;
+      } else if (camera != nullptr) {
+        read = camera->Parameters.Position;
+        target = camera->Parameters.Target;
+      } else if (light != nullptr) {
+        read = light->Parameters.Position;
+      }
+      break;
+    case Tool::Pivot:
+      if (instance != nullptr) {
+        read = current ? instance->Parameters.Pivot : instance->Parameters.BasePivot;
+      } else if (group != nullptr) {
+        read = current ? group->Parameters.Pivot : group->Parameters.BasePivot;
+      }
+      break;
+    case Tool::Scale:
+      if (instance != nullptr) {
+        read = current ? instance->Parameters.Scale : instance->Parameters.BaseScale;
+      } else if (group != nullptr) {
+        read = current ? group->Parameters.Scale : group->Parameters.BaseScale;
+      }
+      break;
+    case Tool::None:
+      break;
+  }
+  if (read) {
+    values = *read;
+  }
+  return read.has_value();
 }
 
 void KTransformCommands::FillTransformPopup() {
@@ -361,62 +440,40 @@ void KTransformCommands::FillTransformPopup() {
     return;
   }
   const Tool tool = scene ? PressedTool() : Tool::None;
-  const bool current = AutoKey();
-  KGeometryInstance* instance = scene ? scene->GetSelected<KGeometryInstance>() : nullptr;
-  KGeometryGroup* group = scene ? scene->GetSelected<KGeometryGroup>() : nullptr;
-  KCamera* camera = scene ? scene->GetSelected<KCamera>() : nullptr;
-  KLight* light = scene ? scene->GetSelected<KLight>() : nullptr;
-  std::optional<KPoint> values;
-  switch (tool) {
-    case Tool::Rotate:
-      if (instance != nullptr) {
-        values = current ? instance->Parameters.Rotation : instance->Parameters.BaseRotation;
-      } else if (group != nullptr) {
-        values = current ? group->Parameters.Rotation : group->Parameters.BaseRotation;
-      } else if (camera != nullptr) {
-        values = camera->Parameters.Rotation;
-      } else if (light != nullptr) {
-        values = light->Parameters.Rotation;
-      }
-      break;
-    case Tool::Move:
-      if (instance != nullptr) {
-        values = current ? instance->Parameters.Position : instance->Parameters.BasePosition;
-      } else if (group != nullptr) {
-        values = current ? group->Parameters.Position : group->Parameters.BasePosition;
-      } else if (camera != nullptr) {
-        values = camera->Parameters.Position;
-        SetEdits(edtTargetX_, edtTargetY_, edtTargetZ_, camera->Parameters.Target);
-      } else if (light != nullptr) {
-        values = light->Parameters.Position;
-      }
-      break;
-    case Tool::Pivot:
-      if (instance != nullptr) {
-        values = current ? instance->Parameters.Pivot : instance->Parameters.BasePivot;
-      } else if (group != nullptr) {
-        values = current ? group->Parameters.Pivot : group->Parameters.BasePivot;
-      }
-      break;
-    case Tool::Scale:
-      if (instance != nullptr) {
-        values = current ? instance->Parameters.Scale : instance->Parameters.BaseScale;
-      } else if (group != nullptr) {
-        values = current ? group->Parameters.Scale : group->Parameters.BaseScale;
-      }
-      break;
-    case Tool::None:
-      break;
-  }
   if (tool != Tool::None) {
     for (KFloatSpinEdit* edit : {edtTransformX_, edtTransformY_, edtTransformZ_}) {
       SetRange(edit, tool == Tool::Scale ? 0.01f : -Range);
     }
   }
-  if (values) {
-    SetEdits(edtTransformX_, edtTransformY_, edtTransformZ_, *values);
+  KPoint values;
+  KPoint target;
+  if (scene != nullptr && ReadValues(*scene, tool, values, target)) {
+    SetEdits(edtTransformX_, edtTransformY_, edtTransformZ_, values);
+    if (tool == Tool::Move && scene->GetSelected<KCamera>() != nullptr) {
+      SetEdits(edtTargetX_, edtTargetY_, edtTargetZ_, target);
+    }
   }
   host_.EndUpdate();
+}
+
+bool KTransformCommands::RevertUnchanged(KScene& scene) {
+  const Tool tool = PressedTool();
+  KPoint values;
+  KPoint target;
+  if (tool != opening_.tool || scene.Selection().GetId() != opening_.id || opening_.changePending ||
+      !ReadValues(scene, tool, values, target) || !ShownAlike(values, opening_.values) ||
+      !ShownAlike(target, opening_.target)) {
+    return false;
+  }
+  // Offsets that add up to none, or steps back, may leave the values a
+  // little off those of the opening: the record the change began with
+  // (the opening's) is put back whole.
+  return OnSelected(scene, [](auto& object) {
+    if (!object.ChangePending) return false;
+    object.Parameters = object.ParametersSnapshot;
+    object.CancelChange();
+    return true;
+  });
 }
 
 void KTransformCommands::ApplyTransformPopup(bool closing) {
@@ -428,6 +485,11 @@ void KTransformCommands::ApplyTransformPopup(bool closing) {
   // the shown values again would open a change with nothing to commit it,
   // whose snapshot a later step of the object would then record.
   if (closing && applyCount_ == 0) {
+    return;
+  }
+  if (closing && RevertUnchanged(*scene)) {
+    host_.RedrawViews();
+    host_.UpdateUndoActions();
     return;
   }
   const bool commit = closing;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/kpoint.h"
 #include "objects/keditmode.h"
 #include "ui/pages/kcommand.h"
 
@@ -12,6 +13,7 @@ class KHintWindow;
 class KImageButton;
 class KMainWindowHost;
 class KPanel;
+class KScene;
 class QMenu;
 
 // The main window's transform tools: the edit tools of the tool strip
@@ -19,7 +21,10 @@ class QMenu;
 // key and set key buttons, the tool commands and their enabling by the
 // selection, the pivot commands, and the numerical transform pop-up, whose
 // typed values apply live to the selection and are committed as one undo
-// step (or as keys in auto-key mode) when the focus leaves it.
+// step (or as keys in auto-key mode) when the focus leaves it. Closing with
+// the selection where the pop-up found it (its values shown alike, the
+// offsets added up to none) records nothing: no step, no key, and the
+// object has its record from the opening back exactly.
 class KTransformCommands {
  public:
   // The edit tools the pop-up applies.
@@ -59,6 +64,14 @@ class KTransformCommands {
 
  private:
   KDownImageButton* ButtonOf(KCommand id) const;
+  // What the pop-up shows of the selection for the tool (in absolute mode):
+  // false when the tool does not work on it. The target is a camera's, for
+  // Move.
+  bool ReadValues(const KScene& scene, Tool tool, KPoint& values, KPoint& target) const;
+  // The selection is where the pop-up found it, and its open change began
+  // with the pop-up's first application: the change is dropped, the record
+  // as the change found it again. False (nothing done) otherwise.
+  bool RevertUnchanged(KScene& scene);
 
   KMainWindowHost& host_;
   KDownImageButton* btnSnap_ = nullptr;
@@ -82,4 +95,14 @@ class KTransformCommands {
   int applyCount_ = 0;
   // Shown and not committed yet.
   bool transformOpen_ = false;
+  // The selection and its values when the pop-up opened, and whether a
+  // change of its own was open then.
+  struct Opening {
+    unsigned id = 0;
+    Tool tool = Tool::None;
+    KPoint values;
+    KPoint target;
+    bool changePending = false;
+  };
+  Opening opening_;
 };

@@ -24,6 +24,7 @@
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/ktoolstrip.h"
 #include "ui/pages/kcommand.h"
+#include "ui/pages/kcommandstate.h"
 
 namespace {
 
@@ -448,6 +449,12 @@ void KViewsPanel::BeforeRender(KGLViewport* sender) {
   view->SetBackgroundColor(KColor(scene->GetParameters().BackgroundColor.ToRGB()));
   if (view == activeView_) {
     std::string text = scene->GetStatusText();
+    // A tool the selection's kind leaves off by rule says why.
+    KCommandState state = KCommandState::Of(scene, nullptr);
+    state.autoKey = host_.ToolDown(KCommand::AutoKey);
+    if (const std::string note = TransformRuleNote(state); !note.empty()) {
+      text += (text.empty() ? "" : "   ") + note;
+    }
     if (const int dropped = host_.DroppedFrames(); dropped > 0) {
       // The playback could not draw every frame at the scene's rate.
       text +=

@@ -138,6 +138,11 @@ bool HasPivot(const KCommandState& s) {
 bool KeyedOnly(const KCommandState& s) {
   return (s.selected == Selected::Light || s.selected == Selected::Camera) && s.autoKey;
 }
+// A light or a camera of a kind the tools move or turn (to set keys).
+bool KeyedKind(const KCommandState& s) {
+  return (s.selected == Selected::Light || s.selected == Selected::Camera) &&
+         (s.selectedMoves || s.selectedTurns);
+}
 bool CanMove(const KCommandState& s) { return HasPivot(s) || (KeyedOnly(s) && s.selectedMoves); }
 bool CanRotate(const KCommandState& s) { return HasPivot(s) || (KeyedOnly(s) && s.selectedTurns); }
 bool CanScale(const KCommandState& s) { return HasPivot(s); }
@@ -472,6 +477,10 @@ bool CommandByName(std::string_view name, KCommand* id) {
 const KCommandEntry& CommandEntry(KCommand id) { return kEntries[static_cast<int>(id)]; }
 
 std::span<const KCommandEntry> CommandEntries() { return kEntries; }
+
+const char* TransformRuleNote(const KCommandState& state) {
+  return KeyedKind(state) && !state.autoKey ? "AUTO off: lights and cameras stay put" : "";
+}
 
 std::vector<const KCommandEntry*> CommandsInMenu(KMenuId menu) {
   std::vector<const KCommandEntry*> result;

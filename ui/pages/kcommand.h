@@ -212,6 +212,12 @@ struct KCommandEntry {
 const KCommandEntry& CommandEntry(KCommand id);
 // Every command's entry, in the order of the ids.
 std::span<const KCommandEntry> CommandEntries();
+// Why the transform tools (Move, Rotate, the numerical transform, Set key)
+// are off for the selection by rule, for the active view's status line;
+// "" where no such rule holds. A light or a camera is moved and turned
+// only to set keys: while auto key is off, nothing moves it.
+const char* TransformRuleNote(const KCommandState& state);
+
 // The commands of a menu, or of a button row, in their order there.
 std::vector<const KCommandEntry*> CommandsInMenu(KMenuId menu);
 std::vector<const KCommandEntry*> CommandsOnBar(KToolBarId bar);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "core/kmatrix.h"
@@ -159,6 +161,78 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
   QTest::keyClick(window->windowHandle(), Qt::Key_5);
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnScale")->Down());
   EXPECT_EQ(Scene().GetEditMode(), KEditMode::Scale);
+}
+
+// With auto key off the tools leave a light or a camera alone: Move,
+// Rotate and the typed transform are off, their buttons show faded, not as
+// for a box, and the active view's status line says why; with auto key on
+// the tools the kind takes work again and the line says nothing of it.
+TEST_F(ViewCommandsTest, ToolsOffByRuleLookOffAndTheStatusLineSaysWhy) {
+  const std::string note = "AUTO off: lights and cameras stay put";
+  struct Case {
+    const char* what;
+    KCommand create;
+    bool autoKey;
+    bool moves;
+    bool turns;
+  };
+  const Case cases[] = {
+      {"a box", KCommand::CreateBox, false, true, true},
+      {"a point light", KCommand::CreatePointLight, false, false, false},
+      {"a point light, auto key", KCommand::CreatePointLight, true, true, false},
+      {"a directional light", KCommand::CreateDirectionalLight, false, false, false},
+      {"a directional light, auto key", KCommand::CreateDirectionalLight, true, true, true},
+      {"a free camera", KCommand::CreateFreeCamera, false, false, false},
+      {"a target camera, auto key", KCommand::CreateTargetCamera, true, true, true},
+  };
+  KGLWindow* view = window->Host().ActiveView();
+  auto* rotate = FindControl<KDownImageButton>(*window, "btnRotate");
+  // How far the picture's lightest or darkest pixel stands from its
+  // ground (its top-left pixel).
+  auto contrast = [](const QImage& picture) {
+    const int ground = QColor(picture.pixel(0, 0)).lightness();
+    int most = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        most = std::max(most, std::abs(QColor(picture.pixel(x, y)).lightness() - ground));
+      }
+    }
+    return most;
+  };
+  const int shown = contrast(KPictures::Image(20041));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(c.autoKey);
+    ASSERT_TRUE(Action(KCommand::AutoKey).Execute());
+    ASSERT_TRUE(Action(c.create).Execute());
+    EXPECT_EQ(Action(KCommand::MoveObject).Enabled(), c.moves);
+    EXPECT_EQ(Action(KCommand::RotateObject).Enabled(), c.turns);
+    if (c.moves) ASSERT_TRUE(Action(KCommand::MoveObject).Execute());
+    EXPECT_EQ(Action(KCommand::ManualObjectTransform).Enabled(), c.moves);
+    EXPECT_EQ(rotate->Enabled(), c.turns);
+    const int rotateContrast = contrast(rotate->PaintPicture(1));
+    if (c.turns) {
+      EXPECT_EQ(rotateContrast, shown);
+    } else {
+      EXPECT_LT(rotateContrast, shown / 2) << "faded";
+    }
+    view->grabFramebuffer();
+    const bool offByRule = !c.autoKey && !c.moves;
+    EXPECT_EQ(view->GetCaption().find(note) != std::string::npos, offByRule) << view->GetCaption();
+    if (c.create == KCommand::CreateFreeCamera) {
+      QApplication::processEvents();
+      EXPECT_TRUE(
+          window->grab().toImage().save(ArtifactFolder() + "/ui_mainwindow_tools_off_by_rule.png"));
+    }
+  }
+  // The auto key button draws the line anew (the target camera is
+  // selected).
+  for (const bool on : {false, true}) {
+    FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(on);
+    ASSERT_TRUE(Action(KCommand::AutoKey).Execute());
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetCaption().find(note) != std::string::npos, !on) << view->GetCaption();
+  }
 }
 
 TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
