@@ -3,7 +3,7 @@
 // With OMBRISK_QUIT_AFTER_FIRST_PAINT=1 it quits once its first frame is on
 // the screen, as the program does; otherwise it stays until it is ended.
 //
-// Given a mesh file (bare_window_reference MESH), it writes "area X Y W H"
+// Given a mesh file (bare_window_reference MESH [VIEWS]), it writes "area X Y W H"
 // (its view on the screen, in the screen's pixels) once its first frame is
 // drawn and waits for a line "draw" on its standard input. It then writes
 // "command T" (the steady clock's nanoseconds when the line came), reads
@@ -11,7 +11,8 @@
 // position and a normal of three floats each, the indices as 32-bit words:
 // a welded mesh), uploads it into one vertex buffer and one index buffer
 // and draws it once, lit by one light, in a perspective much like the
-// program's perspective view.
+// program's perspective view; with VIEWS 4 it draws it in each quarter of
+// its view, as the program's four views do.
 #include <GL/glu.h>
 
 #include <QApplication>
@@ -56,7 +57,7 @@ bool ReadMesh(const char* path, Mesh& mesh) {
 
 class BareView : public QOpenGLWidget, protected QOpenGLExtraFunctions {
  public:
-  explicit BareView(const char* meshPath) : meshPath_(meshPath) {}
+  BareView(const char* meshPath, int views) : meshPath_(meshPath), views_(views) {}
 
   // The line on the standard input came: the mesh is drawn at the next
   // frame.
@@ -96,10 +97,19 @@ class BareView : public QOpenGLWidget, protected QOpenGLExtraFunctions {
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     const qreal ratio = devicePixelRatioF();
-    glViewport(0, 0, static_cast<GLsizei>(width() * ratio), static_cast<GLsizei>(height() * ratio));
+    const int side = views_ == 4 ? 2 : 1;
+    const int w = static_cast<int>(width() * ratio) / side;
+    const int h = static_cast<int>(height() * ratio) / side;
+    for (int view = 0; view < side * side; ++view) {
+      glViewport((view % side) * w, (view / side) * h, w, h);
+      DrawOnce(mesh, h > 0 ? static_cast<double>(w) / h : 1.0);
+    }
+  }
+
+  void DrawOnce(const Mesh& mesh, double aspect) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(30.0, height() > 0 ? static_cast<double>(width()) / height() : 1.0, 1.0, 100.0);
+    gluPerspective(30.0, aspect, 1.0, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -10.0f);
@@ -121,6 +131,7 @@ class BareView : public QOpenGLWidget, protected QOpenGLExtraFunctions {
   }
 
   const char* meshPath_;
+  int views_;
   bool draw_ = false;
 };
 
@@ -131,7 +142,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const char* meshPath = argc > 1 ? argv[1] : nullptr;
   QMainWindow window;
-  auto* view = new BareView(meshPath);
+  auto* view = new BareView(meshPath, argc > 2 ? std::atoi(argv[2]) : 1);
   window.setCentralWidget(view);
   const char* quit = std::getenv("OMBRISK_QUIT_AFTER_FIRST_PAINT");
   if (quit != nullptr && std::string(quit) == "1") {

@@ -16,10 +16,14 @@
 // what the import made on the screen); the bare window's when its command
 // line comes ("bare_ms": it reads the welded mesh, uploads and draws it).
 // "ratio" is frame_ms over bare_ms, the median of the rounds' ratios, with
-// their least and greatest; "import_ms" is the command's own part.
+// their least and greatest; "import_ms" is the command's own part. The
+// program draws the mesh in each of its four views: "bare4_ms" and
+// "ratio4" are the same for the bare window drawing it in four quarters of
+// its view, the same work done bare.
 //
-// Every round starts both processes, one after the other, in turns (the
-// program first in even rounds), each with a new home folder and the
+// Every round starts the three processes, one after the other, in turns
+// (the first of a round moving on by one each round), each with a new home
+// folder and the
 // driver's shader cache (MESA_SHADER_CACHE_DIR) as the argument says: 0
 // warm (one folder for each side, filled by one untimed round first), 1
 // cold (a new empty folder for every process). Needs a display (xvfb-run):
@@ -200,12 +204,13 @@ class FirstFrame {
                         Milliseconds(*picture - *imported)};
   }
 
-  // One start of the bare window and its draw: milliseconds from its
-  // command to its picture.
-  std::optional<double> Bare(const std::filesystem::path& cache) {
+  // One start of the bare window and its draw in one view or in four:
+  // milliseconds from its command to its picture.
+  std::optional<double> Bare(const std::filesystem::path& cache, int views) {
     bench::TemporaryFolder home("ombrisk-home");
     screen_.Forget();
-    bench::ChildProcess child(OMBRISK_BARE_WINDOW, {mesh_}, Environment(home.Path(), cache));
+    bench::ChildProcess child(OMBRISK_BARE_WINDOW, {mesh_, std::to_string(views)},
+                              Environment(home.Path(), cache));
     const std::optional<bench::ScreenWatch::Area> area =
         AreaFrom(child.ReadWord("area", TimeoutMs));
     if (!area) return Failed(child, "the bare view did not draw");
@@ -270,24 +275,30 @@ void BM_ImportToFirstPicture(benchmark::State& state) {
   state.SetLabel(cold ? "cold shader cache" : "warm shader cache");
   bench::TemporaryFolder programCache("ombrisk-cache");
   bench::TemporaryFolder bareCache("ombrisk-cache");
-  if (!cold && (!rounds.Program(programCache.Path()) || !rounds.Bare(bareCache.Path()))) {
+  if (!cold && (!rounds.Program(programCache.Path()) || !rounds.Bare(bareCache.Path(), 1))) {
     state.SkipWithError("a round failed");
     return;
   }
-  std::vector<double> frames, imports, wholes, bares, ratios;
+  std::vector<double> frames, imports, wholes, bares, fours, ratios, fourRatios;
   for (auto _ : state) {
     std::optional<ProgramTimes> program;
     std::optional<double> bare;
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool programTurn = (turn == 0) == (frames.size() % 2 == 0);
+    std::optional<double> four;
+    for (int turn = 0; turn < 3; ++turn) {
       bench::TemporaryFolder fresh("ombrisk-cache");
-      if (programTurn) {
-        program = rounds.Program(cold ? fresh.Path() : programCache.Path());
-      } else {
-        bare = rounds.Bare(cold ? fresh.Path() : bareCache.Path());
+      const std::filesystem::path& bareFolder = cold ? fresh.Path() : bareCache.Path();
+      switch ((turn + frames.size()) % 3) {
+        case 0:
+          program = rounds.Program(cold ? fresh.Path() : programCache.Path());
+          break;
+        case 1:
+          bare = rounds.Bare(bareFolder, 1);
+          break;
+        default:
+          four = rounds.Bare(bareFolder, 4);
       }
     }
-    if (!program || !bare) {
+    if (!program || !bare || !four) {
       state.SkipWithError("a round failed: a process did not start, draw or settle in time");
       return;
     }
@@ -296,7 +307,9 @@ void BM_ImportToFirstPicture(benchmark::State& state) {
     imports.push_back(program->import);
     wholes.push_back(program->whole);
     bares.push_back(*bare);
+    fours.push_back(*four);
     ratios.push_back(program->frame / *bare);
+    fourRatios.push_back(program->frame / *four);
   }
   state.counters["frame_ms"] = Median(frames);
   state.counters["import_ms"] = Median(imports);
@@ -305,6 +318,10 @@ void BM_ImportToFirstPicture(benchmark::State& state) {
   state.counters["ratio"] = Median(ratios);
   state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
   state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  state.counters["bare4_ms"] = Median(fours);
+  state.counters["ratio4"] = Median(fourRatios);
+  state.counters["ratio4_min"] = *std::min_element(fourRatios.begin(), fourRatios.end());
+  state.counters["ratio4_max"] = *std::max_element(fourRatios.begin(), fourRatios.end());
 }
 BENCHMARK(BM_ImportToFirstPicture)
     ->Arg(0)
