@@ -14,21 +14,21 @@
 // program's perspective view; with VIEWS 4 it draws it in each quarter of
 // its view, as the program's four views do.
 #include <GL/glu.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLWidget>
 #include <QSocketNotifier>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/support/roundoutput.h"
 #include "platform/kopenglsetup.h"
 
 namespace {
@@ -62,11 +62,7 @@ class BareView : public QOpenGLWidget, protected QOpenGLExtraFunctions {
   // The line on the standard input came: the mesh is drawn at the next
   // frame.
   void Draw() {
-    std::printf("command %lld\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                           std::chrono::steady_clock::now().time_since_epoch())
-                                           .count()));
-    std::fflush(stdout);
+    bench::SayTime("command");
     draw_ = true;
     update();
   }
@@ -155,11 +151,7 @@ int main(int argc, char** argv) {
       static bool told = false;
       if (told) return;
       told = true;
-      const qreal ratio = view->devicePixelRatioF();
-      const QPoint at = view->mapToGlobal(QPoint(0, 0));
-      std::printf("area %d %d %d %d\n", qRound(at.x() * ratio), qRound(at.y() * ratio),
-                  qRound(view->width() * ratio), qRound(view->height() * ratio));
-      std::fflush(stdout);
+      bench::SayArea("area", *view);
     });
     QObject::connect(&input, &QSocketNotifier::activated, view, [view, &input] {
       char line[64] = {};

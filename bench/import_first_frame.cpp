@@ -45,6 +45,7 @@
 
 #include "bench/support/benchruns.h"
 #include "bench/support/childprocess.h"
+#include "bench/support/roundratios.h"
 #include "bench/support/screenwatch.h"
 #include "core/kbyteorder.h"
 #include "core/klog.h"
@@ -95,7 +96,8 @@ bool WriteSphere(const std::string& path) {
     out += 50;
   }
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);
 }
 
@@ -149,14 +151,16 @@ bool WriteWeldedMesh(const std::string& model, const std::string& path) {
 
 std::optional<bench::ScreenWatch::Area> AreaFrom(const std::optional<std::string>& text) {
   bench::ScreenWatch::Area area;
-  if (!text || std::sscanf(text->c_str(), "%d %d %d %d", &area.x, &area.y, &area.width,
-                           &area.height) != 4) {
+  if (!text ||
+      std::sscanf(text->c_str(), "%d %d %d %d", &area.x, &area.y, &area.width, &area.height) != 4) {
     return std::nullopt;
   }
   return area;
 }
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 struct ProgramTimes {
   double whole = 0;   // the click to the picture
@@ -214,7 +218,8 @@ class FirstFrame {
     const std::optional<bench::ScreenWatch::Area> area =
         AreaFrom(child.ReadWord("area", TimeoutMs));
     if (!area) return Failed(child, "the bare view did not draw");
-    if (!screen_.Settled(QuietMs, TimeoutMs)) return Failed(child, "the bare window did not settle");
+    if (!screen_.Settled(QuietMs, TimeoutMs))
+      return Failed(child, "the bare window did not settle");
     std::vector<std::uint32_t> before = screen_.Pixels(*area);
     if (!child.Send("draw")) return Failed(child, "the bare window took no command");
     const std::optional<Clock::time_point> command =
@@ -226,8 +231,8 @@ class FirstFrame {
   }
 
  private:
-  static std::vector<bench::ChildProcess::Variable> Environment(const std::filesystem::path& home,
-                                                               const std::filesystem::path& cache) {
+  static std::vector<bench::ChildProcess::Variable> Environment(
+      const std::filesystem::path& home, const std::filesystem::path& cache) {
     return {{"HOME", home.c_str()},
             {"MESA_SHADER_CACHE_DIR", cache.c_str()},
             {"MESA_GLSL_CACHE_DIR", cache.c_str()},
@@ -257,13 +262,6 @@ class FirstFrame {
   std::string mesh_;
   bool ready_ = false;
 };
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 void BM_ImportToFirstPicture(benchmark::State& state) {
   static FirstFrame rounds;
@@ -311,17 +309,13 @@ void BM_ImportToFirstPicture(benchmark::State& state) {
     ratios.push_back(program->frame / *bare);
     fourRatios.push_back(program->frame / *four);
   }
-  state.counters["frame_ms"] = Median(frames);
-  state.counters["import_ms"] = Median(imports);
-  state.counters["whole_ms"] = Median(wholes);
-  state.counters["bare_ms"] = Median(bares);
-  state.counters["ratio"] = Median(ratios);
-  state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-  state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-  state.counters["bare4_ms"] = Median(fours);
-  state.counters["ratio4"] = Median(fourRatios);
-  state.counters["ratio4_min"] = *std::min_element(fourRatios.begin(), fourRatios.end());
-  state.counters["ratio4_max"] = *std::max_element(fourRatios.begin(), fourRatios.end());
+  state.counters["frame_ms"] = bench::Median(frames);
+  state.counters["import_ms"] = bench::Median(imports);
+  state.counters["whole_ms"] = bench::Median(wholes);
+  state.counters["bare_ms"] = bench::Median(bares);
+  state.counters["bare4_ms"] = bench::Median(fours);
+  bench::CountRatios(state, "ratio", ratios);
+  bench::CountRatios(state, "ratio4", fourRatios);
 }
 BENCHMARK(BM_ImportToFirstPicture)
     ->Arg(0)

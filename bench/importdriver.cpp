@@ -15,12 +15,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "bench/support/roundoutput.h"
 #include "platform/kaction.h"
 #include "platform/kapplication.h"
 #include "platform/kglwindow.h"
@@ -37,14 +37,6 @@
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
-
-void Say(const char* word) {
-  std::printf("%s %lld\n", word,
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now().time_since_epoch())
-                                         .count()));
-  std::fflush(stdout);
-}
 
 // The file dialog chooses the model; a message box (an import error) is
 // said on standard error and answered with its first button.
@@ -72,11 +64,9 @@ void ClickImportWhenShown(TfrmImportGeometry* dialog) {
     if (!dialog->isVisible()) return;
     timer->stop();
     timer->deleteLater();
-    const qreal ratio = dialog->devicePixelRatioF();
     const QRect frame = dialog->frameGeometry();
-    std::printf("dialog %d %d %d %d\n", qRound(frame.x() * ratio), qRound(frame.y() * ratio),
-                qRound(frame.width() * ratio), qRound(frame.height() * ratio));
-    Say("click");
+    bench::SayArea("dialog", *dialog, frame.topLeft(), frame.size());
+    bench::SayTime("click");
     dialog->btnImport->OnClick(dialog->btnImport);
   });
   timer->start();
@@ -102,11 +92,7 @@ int main(int argc, char** argv) {
     static bool told = false;
     if (told) return;
     told = true;
-    const qreal ratio = view->devicePixelRatioF();
-    const QPoint at = view->mapToGlobal(QPoint(0, 0));
-    std::printf("area %d %d %d %d\n", qRound(at.x() * ratio), qRound(at.y() * ratio),
-                qRound(view->width() * ratio), qRound(view->height() * ratio));
-    std::fflush(stdout);
+    bench::SayArea("area", *view);
   });
   KWindowPlacement::ShowMaximized(*window);
   KApplication::KeepPaintThreads();
@@ -121,7 +107,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(line, "import", 6) != 0) return;
     ClickImportWhenShown(window->Objects().ImportDialog());
     window->Host().Action("actionImportGeometry")->Execute();
-    Say("imported");
+    bench::SayTime("imported");
   });
   const int status = app.exec();
   SetPrompter(nullptr);

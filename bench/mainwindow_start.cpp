@@ -29,6 +29,7 @@
 
 #include "bench/support/benchruns.h"
 #include "bench/support/childprocess.h"
+#include "bench/support/roundratios.h"
 #include "bench/support/screenwatch.h"
 
 namespace {
@@ -60,12 +61,6 @@ std::optional<double> StartToSettled(bench::ScreenWatch& screen, const std::stri
   return std::chrono::duration<double, std::milli>(*settled - child.Start()).count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void BM_StartToSettledPicture(benchmark::State& state) {
   static bench::ScreenWatch screen;
   if (!screen.Ready()) {
@@ -89,7 +84,8 @@ void BM_StartToSettledPicture(benchmark::State& state) {
       const bool programTurn = (turn == 0) == (programs.size() % 2 == 0);
       bench::TemporaryFolder fresh("ombrisk-cache");
       if (programTurn) {
-        program = StartToSettled(screen, OMBRISK_PROGRAM, cold ? fresh.Path() : programCache.Path());
+        program =
+            StartToSettled(screen, OMBRISK_PROGRAM, cold ? fresh.Path() : programCache.Path());
       } else {
         bare = StartToSettled(screen, OMBRISK_BARE_WINDOW, cold ? fresh.Path() : bareCache.Path());
       }
@@ -103,11 +99,9 @@ void BM_StartToSettledPicture(benchmark::State& state) {
     bares.push_back(*bare);
     ratios.push_back(*program / *bare);
   }
-  state.counters["program_ms"] = Median(programs);
-  state.counters["bare_ms"] = Median(bares);
-  state.counters["ratio"] = Median(ratios);
-  state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-  state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  state.counters["program_ms"] = bench::Median(programs);
+  state.counters["bare_ms"] = bench::Median(bares);
+  bench::CountRatios(state, "ratio", ratios);
 }
 BENCHMARK(BM_StartToSettledPicture)
     ->Arg(0)

@@ -383,7 +383,7 @@ GLuint CompileQuietly(KExtensions& ext, GLenum kind, const char* source, const c
   GLint status = 0;
   ext.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
   if (status == 1) return shader;
-  WriteErrorLog("KShaderPrograms::Initialize %s for one light did not compile", label);
+  WriteErrorLog("KShaderPrograms::GetLit %s for one light did not compile", label);
   GLint length = 0;
   ext.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   LogInfoText(length, "Compilation errors:", [&](GLsizei size, GLsizei* written, char* text) {
@@ -408,7 +408,7 @@ ProgramSet BuildOneLight(const Source& source) {
   GLint status = 0;
   ext.GetProgramiv(program, GL_LINK_STATUS, &status);
   if (status != 1) {
-    WriteErrorLog("KShaderPrograms::Initialize %s for one light did not link", source.label);
+    WriteErrorLog("KShaderPrograms::GetLit %s for one light did not link", source.label);
     GLint length = 0;
     ext.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     LogInfoText(length, "Linking errors:", [&](GLsizei size, GLsizei* written, char* text) {
@@ -475,12 +475,12 @@ GLuint KShaderPrograms::Get(Program program) {
   if (built && shaders && !programTried[program]) {
     programTried[program] = true;
     ProgramSet& set = programs[program];
-    set.program = Build(Sources[program].fragment, Sources[program].vertex, set.fragment,
-                        set.vertex);
+    set.program =
+        Build(Sources[program].fragment, Sources[program].vertex, set.fragment, set.vertex);
     GLint linked = 0;
     if (set.program != 0) GetExtensions().GetProgramiv(set.program, GL_LINK_STATUS, &linked);
     if (linked != 1) {
-      WriteErrorLog("KShaderPrograms::Initialize %s did not build",
+      WriteErrorLog("KShaderPrograms::Get %s did not build",
                     program == Lines ? "The lines shader" : Sources[program].label);
     }
   }

@@ -109,7 +109,8 @@ class ChildProcess {
 
   bool Send(const std::string& line) {
     const std::string text = line + "\n";
-    return input_ >= 0 && write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return input_ >= 0 &&
+           write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
 
   // The next line it writes, without its end; none when it wrote none
@@ -169,9 +170,8 @@ class ChildProcess {
 // A time on the steady clock as the processes of a round write it: its
 // nanoseconds.
 inline std::string ClockText(std::chrono::steady_clock::time_point when) {
-  return std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            when.time_since_epoch())
-                            .count());
+  return std::to_string(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count());
 }
 
 inline std::optional<std::chrono::steady_clock::time_point> ClockFromText(const std::string& text) {
