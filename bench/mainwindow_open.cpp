@@ -24,6 +24,7 @@
 #include "bench/support/benchruns.h"
 #include "bench/support/guibench.h"
 #include "bench/support/mainwindowbench.h"
+#include "bench/support/roundratios.h"
 #include "core/kregularfile.h"
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
@@ -213,13 +214,6 @@ Open& Shared() {
 // Seconds per read of each run of the reference, for the ratio.
 std::vector<double> reads;
 
-double Median(std::vector<double> runs) {
-  if (runs.empty()) return 0;
-  std::sort(runs.begin(), runs.end());
-  const std::size_t middle = runs.size() / 2;
-  return runs.size() % 2 == 1 ? runs[middle] : (runs[middle - 1] + runs[middle]) / 2;
-}
-
 void BM_ReadDocumentBytes(benchmark::State& state) {
   Open* open = ReadyOrSkip(state, Shared(), "the document could not be opened in a window");
   if (open == nullptr) return;
@@ -260,7 +254,7 @@ void BM_OpenToFirstDrawnFrame(benchmark::State& state) {
   state.counters["load_ms"] = 1000 * load / iterations;
   state.counters["triangles"] = open->Triangles();
   state.counters["views"] = open->ShownViews();
-  const double reference = Median(reads);
+  const double reference = bench::Median(reads);
   if (reference > 0) state.counters["vs_read"] = total / iterations / reference;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * open->Bytes()));
 }

@@ -7,9 +7,12 @@
 // triangles themselves. Each round ends with glFinish, so the time is the
 // driver's work too. Needs a display (xvfb-run).
 //
-// The first frame after an import (BM_FirstFrame: every buffer of the
-// sphere made from its vertices and faces, into memory the run has not
-// touched) is timed against a bare first draw of the same mesh: its
+// A frame whose buffers are all made again (BM_FirstFrame: every buffer of
+// the sphere made from its vertices and faces, into memory the run has not
+// touched) is timed against a bare first draw of the same mesh in the same
+// process, the driver's programs already built and the memory touched: the
+// buffers' part of a first frame only. What the user waits for after an
+// import in a fresh process is import_first_frame_bench's. Its bare draw:
 // arrays written from the same vertices and faces, uploaded into a new
 // vertex buffer and drawn once, the triangles' corners in order
 // (BM_BareFirstDrawArrays) or each vertex once with the faces as indices
@@ -297,7 +300,7 @@ void BM_BareDrawArraysFixedLight(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDrawArraysFixedLight)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
 
-// The first frame after an import, the shader programs already built.
+// A frame that makes every buffer again, the shader programs already built.
 void BM_FirstFrame(benchmark::State& state) {
   Redraw* r = ReadyOrSkip(state, Shared(), "no view could be shown");
   if (r == nullptr) return;

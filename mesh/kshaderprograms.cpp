@@ -19,8 +19,13 @@ ProgramSet programs[KShaderPrograms::ProgramCount];
 // The loop-free one-light builds of the lit fills; 0 where a program has
 // none or it did not build.
 ProgramSet oneLight[KShaderPrograms::ProgramCount];
+// Whether the build of a program (of its one-light build) was made: each is
+// made once, when it is first asked for.
+bool programTried[KShaderPrograms::ProgramCount] = {};
+bool oneLightTried[KShaderPrograms::ProgramCount] = {};
 bool oneLightEnabled = true;
 bool built = false;
+bool shaders = false;
 
 // Every vertex shader first moves its point by the noise distortion; a
 // surface without it (range 0) skips the sines, which would add nothing.
@@ -303,6 +308,14 @@ const Source OneLightSources[] = {
 const KShaderPrograms::Program OneLightPrograms[] = {
     KShaderPrograms::FillPhong, KShaderPrograms::TexturePhong, KShaderPrograms::Cartoon};
 
+// The one-light source of a lit fill; null for the other programs.
+const Source* OneLightSource(KShaderPrograms::Program program) {
+  for (std::size_t k = 0; k < std::size(OneLightPrograms); ++k) {
+    if (OneLightPrograms[k] == program) return &OneLightSources[k];
+  }
+  return nullptr;
+}
+
 const Source Sources[KShaderPrograms::ProgramCount] = {
     {"", LinesFragment, LinesVertex},
     {"Fill shader", ColorFragment, FillVertex},
@@ -370,7 +383,7 @@ GLuint CompileQuietly(KExtensions& ext, GLenum kind, const char* source, const c
   GLint status = 0;
   ext.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
   if (status == 1) return shader;
-  WriteErrorLog("KShaderPrograms::Initialize %s for one light did not compile", label);
+  WriteErrorLog("KShaderPrograms::GetLit %s for one light did not compile", label);
   GLint length = 0;
   ext.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   LogInfoText(length, "Compilation errors:", [&](GLsizei size, GLsizei* written, char* text) {
@@ -395,7 +408,7 @@ ProgramSet BuildOneLight(const Source& source) {
   GLint status = 0;
   ext.GetProgramiv(program, GL_LINK_STATUS, &status);
   if (status != 1) {
-    WriteErrorLog("KShaderPrograms::Initialize %s for one light did not link", source.label);
+    WriteErrorLog("KShaderPrograms::GetLit %s for one light did not link", source.label);
     GLint length = 0;
     ext.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     LogInfoText(length, "Linking errors:", [&](GLsizei size, GLsizei* written, char* text) {
@@ -444,41 +457,45 @@ void KShaderPrograms::Initialize() {
   built = true;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // A start that draws says nothing here unless a program fails.
-  if (!GetExtensions().HasShaders()) {
+  shaders = GetExtensions().HasShaders();
+  if (!shaders) {
     WriteErrorLog(
         "KShaderPrograms::Initialize The driver has no shaders: the views draw "
         "without them");
-    return;
-  }
-  for (int i = 0; i < ProgramCount; ++i) {
-    programs[i].program =
-        Build(Sources[i].fragment, Sources[i].vertex, programs[i].fragment, programs[i].vertex);
-    GLint linked = 0;
-    if (programs[i].program != 0)
-      GetExtensions().GetProgramiv(programs[i].program, GL_LINK_STATUS, &linked);
-    if (linked != 1) {
-      WriteErrorLog("KShaderPrograms::Initialize %s did not build",
-                    i == Lines ? "The lines shader" : Sources[i].label);
-    }
-  }
-  for (std::size_t k = 0; k < std::size(OneLightPrograms); ++k) {
-    // Only a program that built has a one-light build beside it.
-    if (programs[OneLightPrograms[k]].program != 0) {
-      oneLight[OneLightPrograms[k]] = BuildOneLight(OneLightSources[k]);
-    }
   }
 }
 
 bool KShaderPrograms::IsInitialized() { return built; }
 
+// Each program is compiled and linked when a draw first asks for it, in the
+// context current then (every view's, through the share group): a first
+// frame waits only for the driver's work on the programs it draws with.
 GLuint KShaderPrograms::Get(Program program) {
-  return program >= 0 && program < ProgramCount ? programs[program].program : 0;
+  if (program < 0 || program >= ProgramCount) return 0;
+  if (built && shaders && !programTried[program]) {
+    programTried[program] = true;
+    ProgramSet& set = programs[program];
+    set.program =
+        Build(Sources[program].fragment, Sources[program].vertex, set.fragment, set.vertex);
+    GLint linked = 0;
+    if (set.program != 0) GetExtensions().GetProgramiv(set.program, GL_LINK_STATUS, &linked);
+    if (linked != 1) {
+      WriteErrorLog("KShaderPrograms::Get %s did not build",
+                    program == Lines ? "The lines shader" : Sources[program].label);
+    }
+  }
+  return programs[program].program;
 }
 
 GLuint KShaderPrograms::GetLit(Program program, int lightCount) {
-  if (lightCount == 1 && oneLightEnabled && program >= 0 && program < ProgramCount &&
-      oneLight[program].program != 0) {
-    return oneLight[program].program;
+  if (lightCount == 1 && oneLightEnabled && program >= 0 && program < ProgramCount) {
+    const Source* source = OneLightSource(program);
+    // Only a program that built has a one-light build beside it.
+    if (source != nullptr && !oneLightTried[program] && built && shaders && Get(program) != 0) {
+      oneLightTried[program] = true;
+      oneLight[program] = BuildOneLight(*source);
+    }
+    if (oneLight[program].program != 0) return oneLight[program].program;
   }
   return Get(program);
 }
@@ -491,6 +508,9 @@ void KShaderPrograms::SetOneLightBuildsForTesting(bool enabled) { oneLightEnable
 
 void KShaderPrograms::ForgetForTesting() {
   built = false;
+  shaders = false;
+  for (bool& tried : programTried) tried = false;
+  for (bool& tried : oneLightTried) tried = false;
   for (ProgramSet& set : programs) {
     set = ProgramSet();
   }

@@ -4,14 +4,15 @@
 
 // The seven GLSL programs the surfaces draw with: the lines program that
 // widens edges into screen-space strips (surface lines and the cartoon
-// outline) and six named programs for the fills and the points. They are
-// built once per run, at the first surface draw, in the context current then;
-// every view shares them through the one share group. Each step goes to the
-// daily log, so a driver that rejects a program leaves its messages there.
+// outline) and six named programs for the fills and the points. Each is
+// built once per run, when a surface draw first asks for it, in the context
+// current then; every view shares them through the one share group. A
+// program that fails goes to the daily log with the driver's messages.
 //
 // The three lit fills also get a build for exactly one light, without the
-// loop over the lights (GetLit); it is built quietly beside its program and
-// logs only a failure, after which the program itself serves every count.
+// loop over the lights (GetLit); it is built quietly beside its program, at
+// its first use, and logs only a failure, after which the program itself
+// serves every count.
 //
 // Without the GLSL entry points every handle is 0, which selects the
 // fixed-function pipeline.
@@ -19,11 +20,13 @@ class KShaderPrograms {
  public:
   enum Program { Lines = 0, Fill, FillPhong, Texture, TexturePhong, Cartoon, Points, ProgramCount };
 
-  // Builds all seven on the first call (seeding the run's random generator
-  // for the shaking lines first), logging only a program that fails, or
-  // one line when the driver has no shaders; later calls return at once.
+  // Readies the builds on the first call (seeding the run's random
+  // generator for the shaking lines), logging one line when the driver has
+  // no shaders; later calls return at once.
   static void Initialize();
   static bool IsInitialized();
+  // The program, built at its first call after Initialize (its failure
+  // logged); 0 before Initialize, without shaders or when it did not build.
   static GLuint Get(Program program);
   // The program a lit fill (FillPhong, TexturePhong, Cartoon) draws with
   // under lightCount lights: the one-light build for one light where it

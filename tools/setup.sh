@@ -43,6 +43,9 @@ packages=(
 # that builds no benchmarks sets OMBRISK_BENCH=OFF and goes without them.
 if [ "${OMBRISK_BENCH:-ON}" != "OFF" ]; then
   packages+=(libmeshoptimizer-dev python3-mapbox-earcut libassimp-dev)
+  # the start and first-frame benchmarks watch the screen's changes on the
+  # X server
+  packages+=(libxdamage-dev)
 fi
 
 missing=()

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+// A new empty folder in the system's temporary folder, removed with all it
+// holds when the object goes; Path() is empty when it could not be made.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const char* prefix = "ombrisk-bench") {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A program started in a process of its own, its standard input and output
+// through pipes; ended (SIGKILL) and reaped when the object goes, unless it
+// ended before.
+class ChildProcess {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A variable set for the child; a null value takes it out of its
+  // environment.
+  using Variable = std::pair<std::string, const char*>;
+
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<Variable>& variables) {
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if (pipe2(input, O_CLOEXEC) != 0) return;
+    if (pipe2(output, O_CLOEXEC) != 0) {
+      close(input[0]);
+      close(input[1]);
+      return;
+    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text = *entry;
+      bool replaced = false;
+      for (const Variable& v : variables) replaced |= text.rfind(v.first + "=", 0) == 0;
+      if (!replaced) environment.push_back(text);
+    }
+    for (const Variable& v : variables) {
+      if (v.second != nullptr) environment.push_back(v.first + "=" + v.second);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    start_ = Clock::now();
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    input_ = input[1];
+    output_ = output[0];
+  }
+  ~ChildProcess() {
+    End();
+    if (input_ >= 0) close(input_);
+    if (output_ >= 0) close(output_);
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // When the process was started.
+  Clock::time_point Start() const { return start_; }
+
+  bool Send(const std::string& line) {
+    const std::string text = line + "\n";
+    return input_ >= 0 &&
+           write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+
+  // The next line it writes, without its end; none when it wrote none
+  // within timeoutMs or its output ended.
+  std::optional<std::string> ReadLine(int timeoutMs) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      if (const std::size_t at = buffer_.find('\n'); at != std::string::npos) {
+        std::string line = buffer_.substr(0, at);
+        buffer_.erase(0, at + 1);
+        return line;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      pollfd readable{output_, POLLIN, 0};
+      if (output_ < 0 || left <= 0 || poll(&readable, 1, static_cast<int>(left)) <= 0) {
+        return std::nullopt;
+      }
+      char bytes[4096];
+      const ssize_t count = read(output_, bytes, sizeof bytes);
+      if (count <= 0) return std::nullopt;
+      buffer_.append(bytes, static_cast<std::size_t>(count));
+    }
+  }
+
+  // The next line that starts with the word, the rest of it after a space.
+  std::optional<std::string> ReadWord(const std::string& word, int timeoutMs) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      std::optional<std::string> line = ReadLine(static_cast<int>(left));
+      if (!line) return std::nullopt;
+      if (line->rfind(word + " ", 0) == 0) return line->substr(word.size() + 1);
+      if (*line == word) return std::string();
+    }
+    return std::nullopt;
+  }
+
+  // Ends it at once, its window with it.
+  void End() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string buffer_;
+  Clock::time_point start_;
+};
+
+// A time on the steady clock as the processes of a round write it: its
+// nanoseconds.
+inline std::string ClockText(std::chrono::steady_clock::time_point when) {
+  return std::to_string(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count());
+}
+
+inline std::optional<std::chrono::steady_clock::time_point> ClockFromText(const std::string& text) {
+  char* end = nullptr;
+  const long long nanoseconds = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str()) return std::nullopt;
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanoseconds));
+}
+
+}  // namespace bench
