@@ -507,22 +507,31 @@ bool KImportX::ReadMaterial(KImportMaterial& record, bool opened) {
 
 bool KImportX::ReadAnimation(bool braceRead) {
   if (!braceRead && !ReadOpeningBrace(false)) return false;
-  // The animated frame's reference comes first.
+  // The reference { frame } to the animated frame may stand anywhere among
+  // the animation's children; the frame's name is of no use here.
+  bool referenced = false;
   std::string_view word;
-  if (!text_.ReadName(word) || word != "{" || !text_.ReadName(word) || word == "}" ||
-      !text_.ReadName(word) || word != "}") {
-    WriteErrorLog("KImportX animation without the reference { frame } to its frame first");
-    part_ = "an animation, which does not name its frame first";
-    return false;
-  }
   for (;;) {
     if (!text_.ReadName(word)) {
       EndEarly();
       return true;
     }
-    if (word == "}") return true;
+    if (word == "}") {
+      if (referenced) return true;
+      WriteErrorLog("KImportX animation without the reference { frame } to its frame");
+      part_ = "an animation, which does not name its frame";
+      return false;
+    }
     if (word == ";" || word == ",") continue;
-    if (IsWord(word, "AnimationKey")) {
+    if (word == "{") {
+      if (!text_.ReadName(word) || word == "{" || word == "}" || !text_.ReadName(word) ||
+          word != "}") {
+        WriteErrorLog("KImportX animation whose reference to its frame is not { frame }");
+        part_ = "an animation's reference to its frame";
+        return false;
+      }
+      referenced = true;
+    } else if (IsWord(word, "AnimationKey")) {
       if (!ReadAnimationKey()) return false;
     } else if (!SkipObject()) {
       return false;
