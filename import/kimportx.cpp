@@ -20,6 +20,13 @@ constexpr std::size_t HeaderSize = 16;
 // The files the reader takes, as the user is told when a file is none.
 constexpr const char* ReadableForm = "a DirectX file in a form the program reads (text or binary)";
 
+// Whether the 16 bytes are the header of a DirectX file in one of the
+// format's two compressed forms, which the reader does not take.
+bool IsCompressedHeader(const char* header) {
+  return std::memcmp(header, "xof ", 4) == 0 &&
+         (std::memcmp(header + 8, "tzip", 4) == 0 || std::memcmp(header + 8, "bzip", 4) == 0);
+}
+
 bool IsWord(std::string_view token, const char* word) { return token == word; }
 
 bool AllFinite(const std::vector<float>& values, std::size_t count) {
@@ -58,16 +65,24 @@ KFileProblem KImportX::Refusal(const std::string& fileName, bool byName) {
   }
   if (count < HeaderSize)
     return KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(count), "a DirectX file");
-  if (std::memcmp(header + 8, "tzip", 4) == 0 || std::memcmp(header + 8, "bzip", 4) == 0)
-    return KFileProblem::NotThisFormat(ReadableForm, "it is a compressed one");
+  if (IsCompressedHeader(header))
+    return KFileProblem::NotThisFormat(
+        "a text or binary DirectX file",
+        "it is a compressed DirectX file, and compressed DirectX files are not read");
   return KFileProblem::NotThisFormat(ReadableForm);
 }
 
 bool KImportX::CheckFormat(const std::string& fileName) {
   char header[HeaderSize];
   std::size_t count = 0;
-  return ReadRegularFileHead(fileName, header, HeaderSize, count) && count == HeaderSize &&
-         CheckHeader(header, HeaderSize);
+  if (!ReadRegularFileHead(fileName, header, HeaderSize, count) || count != HeaderSize)
+    return false;
+  if (IsCompressedHeader(header)) {
+    WriteErrorLog("KImportX::CheckFormat %s is a compressed DirectX file (%.4s), which is not read",
+                  fileName.c_str(), header + 8);
+    return false;
+  }
+  return CheckHeader(header, HeaderSize);
 }
 
 bool KImportX::Read(const std::string& fileName) {

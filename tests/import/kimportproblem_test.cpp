@@ -93,8 +93,8 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
       {"form.lwo", LightWaveHeader("LWO2", 2), true, Kind::Damaged,
        "The file is damaged at byte 4, in the size of its form."},
       {"packed.x", "xof 0303bzip0032 and the rest packed", true, Kind::NotThisFormat,
-       "The file is not a DirectX file in a form the program reads (text or binary): it is a "
-       "compressed one."},
+       "The file is not a text or binary DirectX file: it is a compressed DirectX file, and "
+       "compressed DirectX files are not read."},
       {"still.x",
        "xof 0303txt 0032\nAnimationSet {\n Animation {\n  AnimationKey { 2; 0; }\n }\n}\n", true,
        Kind::Damaged,
