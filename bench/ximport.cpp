@@ -113,10 +113,10 @@ void Reference(benchmark::State& state, const std::string& file) { bench::Assimp
 
 }  // namespace
 
-// The largest models of the corpus that the reader takes: text (knot, Canyon,
-// bigship1) and binary (OcclusionBox). tiny.x, larger still, is refused (its
-// animations give the frame reference after the keys).
+// The largest models of the corpus that the reader takes: text (tiny, knot,
+// Canyon, bigship1) and binary (OcclusionBox).
 #define OMBRISK_X_IMPORTS(bench)                                                        \
+  BENCHMARK_CAPTURE(bench, tiny, Corpus + "tiny.x")->Unit(benchmark::kMillisecond);     \
   BENCHMARK_CAPTURE(bench, knot, Corpus + "knot.x")->Unit(benchmark::kMillisecond);     \
   BENCHMARK_CAPTURE(bench, occlusion_box, Corpus + "OcclusionBox.x")                    \
       ->Unit(benchmark::kMillisecond);                                                  \

@@ -20,6 +20,13 @@ constexpr std::size_t HeaderSize = 16;
 // The files the reader takes, as the user is told when a file is none.
 constexpr const char* ReadableForm = "a DirectX file in a form the program reads (text or binary)";
 
+// Whether the 16 bytes are the header of a DirectX file in one of the
+// format's two compressed forms, which the reader does not take.
+bool IsCompressedHeader(const char* header) {
+  return std::memcmp(header, "xof ", 4) == 0 &&
+         (std::memcmp(header + 8, "tzip", 4) == 0 || std::memcmp(header + 8, "bzip", 4) == 0);
+}
+
 bool IsWord(std::string_view token, const char* word) { return token == word; }
 
 bool AllFinite(const std::vector<float>& values, std::size_t count) {
@@ -58,16 +65,24 @@ KFileProblem KImportX::Refusal(const std::string& fileName, bool byName) {
   }
   if (count < HeaderSize)
     return KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(count), "a DirectX file");
-  if (std::memcmp(header + 8, "tzip", 4) == 0 || std::memcmp(header + 8, "bzip", 4) == 0)
-    return KFileProblem::NotThisFormat(ReadableForm, "it is a compressed one");
+  if (IsCompressedHeader(header))
+    return KFileProblem::NotThisFormat(
+        "a text or binary DirectX file",
+        "it is a compressed DirectX file, and compressed DirectX files are not read");
   return KFileProblem::NotThisFormat(ReadableForm);
 }
 
 bool KImportX::CheckFormat(const std::string& fileName) {
   char header[HeaderSize];
   std::size_t count = 0;
-  return ReadRegularFileHead(fileName, header, HeaderSize, count) && count == HeaderSize &&
-         CheckHeader(header, HeaderSize);
+  if (!ReadRegularFileHead(fileName, header, HeaderSize, count) || count != HeaderSize)
+    return false;
+  if (IsCompressedHeader(header)) {
+    WriteErrorLog("KImportX::CheckFormat %s is a compressed DirectX file (%.4s), which is not read",
+                  fileName.c_str(), header + 8);
+    return false;
+  }
+  return CheckHeader(header, HeaderSize);
 }
 
 bool KImportX::Read(const std::string& fileName) {
@@ -507,22 +522,31 @@ bool KImportX::ReadMaterial(KImportMaterial& record, bool opened) {
 
 bool KImportX::ReadAnimation(bool braceRead) {
   if (!braceRead && !ReadOpeningBrace(false)) return false;
-  // The animated frame's reference comes first.
+  // The reference { frame } to the animated frame may stand anywhere among
+  // the animation's children; the frame's name is of no use here.
+  bool referenced = false;
   std::string_view word;
-  if (!text_.ReadName(word) || word != "{" || !text_.ReadName(word) || word == "}" ||
-      !text_.ReadName(word) || word != "}") {
-    WriteErrorLog("KImportX animation without the reference { frame } to its frame first");
-    part_ = "an animation, which does not name its frame first";
-    return false;
-  }
   for (;;) {
     if (!text_.ReadName(word)) {
       EndEarly();
       return true;
     }
-    if (word == "}") return true;
+    if (word == "}") {
+      if (referenced) return true;
+      WriteErrorLog("KImportX animation without the reference { frame } to its frame");
+      part_ = "an animation, which does not name its frame";
+      return false;
+    }
     if (word == ";" || word == ",") continue;
-    if (IsWord(word, "AnimationKey")) {
+    if (word == "{") {
+      if (!text_.ReadName(word) || word == "{" || word == "}" || !text_.ReadName(word) ||
+          word != "}") {
+        WriteErrorLog("KImportX animation whose reference to its frame is not { frame }");
+        part_ = "an animation's reference to its frame";
+        return false;
+      }
+      referenced = true;
+    } else if (IsWord(word, "AnimationKey")) {
       if (!ReadAnimationKey()) return false;
     } else if (!SkipObject()) {
       return false;

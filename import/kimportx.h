@@ -85,7 +85,8 @@ class KImportX : public KImport {
   // precision for binary float lists).
   static bool CheckHeader(const char* data, std::size_t size, Format* format = nullptr,
                           bool* doublePrecision = nullptr);
-  // Opens the file (a regular file only) and checks its header.
+  // Opens the file (a regular file only) and checks its header; a
+  // compressed DirectX file is refused with a log line that says so.
   bool CheckFormat(const std::string& fileName) override;
 
   // Reads a whole file into the records; false (logged) on any failure.
@@ -120,7 +121,8 @@ class KImportX : public KImport {
   KMatrix GroupMatrix() const override { return FileMatrix(); }
   // Instances keep the scene's names ("Mesh 1").
   bool NamesInstancesAfterMeshes() const override { return false; }
-  // A compressed DirectX file by its content; by its name, any other file.
+  // A compressed DirectX file by its content (compressed DirectX files are
+  // not read); by its name, any other file.
   KFileProblem Refusal(const std::string& fileName, bool byName) override;
 
  private:

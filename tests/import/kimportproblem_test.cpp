@@ -93,8 +93,12 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
       {"form.lwo", LightWaveHeader("LWO2", 2), true, Kind::Damaged,
        "The file is damaged at byte 4, in the size of its form."},
       {"packed.x", "xof 0303bzip0032 and the rest packed", true, Kind::NotThisFormat,
-       "The file is not a DirectX file in a form the program reads (text or binary): it is a "
-       "compressed one."},
+       "The file is not a text or binary DirectX file: it is a compressed DirectX file, and "
+       "compressed DirectX files are not read."},
+      {"still.x",
+       "xof 0303txt 0032\nAnimationSet {\n Animation {\n  AnimationKey { 2; 0; }\n }\n}\n", true,
+       Kind::Damaged,
+       "The file is damaged at line 5, in an animation, which does not name its frame."},
       {"cut.x", "xof 0303txt 0032\nMesh cut {\n 8;\n 0.0;0.0;0.0;,\n 1.0;", true, Kind::EndsEarly,
        "The file ends before its data: it stops after 52 bytes, in the middle of the mesh 'cut'."},
       {"corner.x", "xof 0303txt 0032\nMesh M {\n" + triangle + "3;0,1,7;;\n}\n", true,

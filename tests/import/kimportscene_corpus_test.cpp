@@ -72,7 +72,7 @@ const std::map<std::string, SceneImportOutcome> SceneImportOutcomes = {
     // Its image is an 8-bit BMP, which textures do not take.
     {"x/tiger.x", {true, 1, 1, 0}},
     {"x/heli.x", {true, 9, 11, 0}},
-    // Refused by every format check.
+    // Compressed: refused by every format check.
     {"x/cube_on_plane.x", {false, 0, 0, 0}},
     {"x/crate.x", {true, 2, 4, 1}},
     {"x/CASTLE1.X", {true, 20, 21, 4}},
@@ -80,8 +80,8 @@ const std::map<std::string, SceneImportOutcome> SceneImportOutcomes = {
     {"x/Canyon.x", {true, 4, 1, 0}},
     {"x/OcclusionBox.x", {true, 1, 1, 0}},
     {"x/airplane 2.x", {true, 8, 10, 0}},
-    // Refused by its reader (see the DirectX corpus test).
-    {"x/tiny.x", {false, 0, 0, 0}},
+    // Its picture, a DDS file, is not in the corpus (nor could it be read).
+    {"x/tiny.x", {true, 1, 4, 0}},
     // Their TEXCOORD inputs have no "set": set 0.
     {"dae/cafe.dae", {true, 517, 102, 15}},
     {"dae/upperarm.dae", {true, 4, 1, 0}},

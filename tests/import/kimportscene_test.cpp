@@ -688,8 +688,9 @@ TEST(ImportStep, LightingGoesOntoEveryCreatedMaterial) {
 // mesh and has child nodes with meshes, one of several meshes and library
 // node references, library nodes that loop, a mesh whose only polygon does not
 // triangulate, a DirectX frame with a named transform, and a DirectX
-// animation whose frame reference comes after its keys. The instances of
-// DirectX and Collada files keep the scene's names.
+// animation whose frame reference comes after its keys (which once failed
+// the import). The instances of DirectX and Collada files keep the scene's
+// names.
 TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
   using namespace daefixtures;
   const std::string x = "xof 0303txt 0032\n";
@@ -786,11 +787,11 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
       {"animation reference after its keys",
        "walk.x",
        x + triangle + "AnimationSet { Animation { AnimationKey { 2; 0; } { F } } }\n",
-       {},
-       0,
+       {"Mesh"},
+       1,
        0.0f,
        "",
-       "KImportX animation without the reference { frame } to its frame first"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,9 +40,8 @@ const std::vector<XFileOutcome> XFileOutcomes = {
     {"sphere0.x", true, true, 1, 108, 1, 1},
     {"teapot.x", true, true, 1, 2256, 1, 1},
     {"tiger.x", true, true, 1, 602, 1, 1},
-    // Its Animation objects give the frame reference after the keys, which
-    // the reader refuses.
-    {"tiny.x", true, false, 0, 0, 0, 0},
+    // Skinned; its Animation objects give the frame reference after the keys.
+    {"tiny.x", true, true, 1, 6841, 1, 1},
     // Compressed ("bzip"): refused by the header check.
     {"cube_on_plane.x", false, false, 0, 0, 0, 0},
 };

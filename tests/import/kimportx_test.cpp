@@ -793,6 +793,35 @@ TEST(KImportX, TopLevelAndAnimationSetMatrices) {
   EXPECT_EQ(builder.calls[1].matrix.e[12], 7.0);
 }
 
+// An Animation names its frame by a reference { frame } that may stand
+// anywhere among its children, as often as it likes; the reading goes on
+// after the animation set, where a mesh waits.
+TEST(KImportX, AnAnimationNamesItsFrameAnywhereAmongItsChildren) {
+  const std::string key = "AnimationKey { 2; 1; 0;3;1,2,3;;; }";
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"first", "{ Arm } " + key},
+      {"after its keys", key + "\n  " + key + "\n  { Arm }\n "},
+      {"between its keys, without blanks", key + " {Arm} " + key},
+      {"after its options", "AnimationOptions { 1; 0; } " + key + " { Arm }"},
+      {"twice", "{ Arm } " + key + " { Hand }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    KImportX reader;
+    ASSERT_TRUE(ReadText(reader, "AnimationSet { Animation walk { " + c.body +
+                                     " } }\nMesh after { 1; 0;0;0;; 0;; }\n"))
+        << ::testing::PrintToString(log.Lines());
+    ASSERT_EQ(reader.Meshes().size(), 1u);
+    EXPECT_EQ(reader.Meshes()[0]->name, "after");
+    EXPECT_FALSE(reader.EndedEarly());
+  }
+}
+
 TEST(KImportX, AnimationFailures) {
   struct Case {
     const char* name;
@@ -806,8 +835,10 @@ TEST(KImportX, AnimationFailures) {
        "Unsupported animation type (2)"},
       {"matrix key of three values", "Animation { { R } AnimationKey { 4; 1; 0;3;1,2,3;;; } }",
        "Unsupported animation matrix type (3)"},
-      {"reference after the keys", "Animation { AnimationKey { 2; 0; } { R } }",
-       "KImportX animation without the reference { frame } to its frame first"},
+      {"no reference", "Animation { AnimationKey { 2; 0; } }",
+       "KImportX animation without the reference { frame } to its frame"},
+      {"reference of two names", "Animation { AnimationKey { 2; 0; } { R S } }",
+       "KImportX animation whose reference to its frame is not { frame }"},
       {"key without its brace", "Animation { { R } AnimationKey 2; 0; }",
        "KImportX \"{\" expected before byte 69"},
   };

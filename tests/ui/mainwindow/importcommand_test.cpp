@@ -1,5 +1,6 @@
 // The import command and its options dialog: the file through the
 // prompter, the options, the scene's import of real model files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -25,6 +26,8 @@
 #include "history/khistory.h"
 #include "import/kimportoptions.h"
 #include "mainwindowfixture.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
 #include "objects/kgeometryinstance.h"
 #include "progresscanceller.h"
 #include "support/corpusfolder.h"
@@ -338,6 +341,58 @@ TEST_F(ImportCommandTest, AMissingTextureIsAskedForOnceAndACancelEndsTheQuestion
             "images|*.bmp");
   EXPECT_FALSE(Scene().Objects().Instances().empty());
   EXPECT_TRUE(Scene().Objects().Textures().empty());
+}
+
+// The skinned DirectX sample, whose animations name their frames after
+// their keys, imports its mesh with every face (the window is written to
+// build/artifacts/ui_import_skinned_x.png); its picture, which is not
+// beside it, is asked for as any missing picture is. A compressed DirectX
+// file is refused with a box, and a log line, that say that compressed
+// DirectX files are not read.
+TEST_F(ImportCommandTest, TheSkinnedSampleImportsAndACompressedFileSaysWhyItDoesNot) {
+  const std::filesystem::path skinned = CorpusFolder / "x/tiny.x";
+  const std::filesystem::path compressed = CorpusFolder / "x/cube_on_plane.x";
+  if (!std::filesystem::exists(skinned) || !std::filesystem::exists(compressed)) {
+    GTEST_SKIP() << "no corpus at " << CorpusFolder;
+  }
+  LogCapture log;
+  prompter.ChooseFile(skinned.string());
+  prompter.CancelFile();  // its picture
+  // Scaled to the bound box, so that the views show it whole.
+  window->Objects().ImportDialog()->rbScaleToBoundBox->SetChecked(true);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  Action(KCommand::ImportGeometry).Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u) << "the model, then its picture; no box";
+  EXPECT_TRUE(prompter.asked[1].file);
+  EXPECT_EQ(prompter.asked[1].request.fileName, "Tiny_skin.dds");
+  ASSERT_EQ(Scene().Objects().Instances().size(), 1u);
+  const KGeometryInstance* instance = Scene().Objects().Instances().begin()->second.get();
+  std::size_t faces = 0;
+  for (const auto& surface : Scene().GetGeometryResource(instance->ResourceId)->Surfaces)
+    faces += surface->Faces.size();
+  EXPECT_EQ(faces, 6841u);
+  EXPECT_TRUE(Scene().Objects().Textures().empty());
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), 1u);
+  QTest::qWait(100);
+  const QString artifacts = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+  QDir().mkpath(artifacts);
+  window->grab().save(artifacts + "/ui_import_skinned_x.png");
+
+  prompter.asked.clear();
+  prompter.ChooseFile(compressed.string());
+  prompter.Answer(KPrompter::Ok);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  Action(KCommand::ImportGeometry).Execute();
+  ASSERT_FALSE(prompter.asked.empty());
+  EXPECT_EQ(prompter.asked.back().message.text,
+            "Error during file import...\nThe file is not a text or binary DirectX file: it is a "
+            "compressed DirectX file, and compressed DirectX files are not read.\n" +
+                compressed.string());
+  EXPECT_THAT(log.Lines(), ::testing::Contains("KImportX::CheckFormat " + compressed.string() +
+                                               " is a compressed DirectX file (bzip), which is "
+                                               "not read"));
+  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), 1u);
 }
 
 // A model that takes a while to import shows the progress dialog over the
