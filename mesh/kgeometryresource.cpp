@@ -452,7 +452,9 @@ class KMeshBodyWriter {
   }
 
  private:
-  static constexpr std::size_t BlockBytes = std::size_t{1} << 20;
+  // Under a megabyte: a save takes no more memory than that beside the
+  // scene, and blocks of this size keep the system calls few.
+  static constexpr std::size_t BlockBytes = std::size_t{15} << 16;
 
   void Word(std::uint32_t value) {
     if (unsigned char* p = Room(4)) StoreLittleU32(p, value);

@@ -71,8 +71,7 @@ void FillSample(KGeometryResource& mesh) {
 }
 
 // A mesh whose body (about 2.5 MB) runs over several of the writer's
-// blocks: its positions, the head of its second surface and its faces
-// cross block boundaries.
+// blocks: its positions and its faces cross block boundaries.
 void FillLarge(KGeometryResource& mesh) {
   constexpr int VertexCount = 100000;
   mesh.CreateVertices(VertexCount);
@@ -189,8 +188,11 @@ TEST(KGeometryResourcePersistence, AWriteCutShortNamesItsField) {
   const std::vector<int> largeFields = FieldOfEachByte(large);
   ASSERT_EQ(largeFields.size(), SaveBody(large).size());
 
+  // About the ends of the writer's blocks (960 KiB), where the output
+  // takes part of a block.
+  constexpr std::size_t Block = std::size_t{15} << 16;
   std::vector<std::size_t> largeRooms;
-  for (std::size_t boundary = 1 << 20; boundary < largeFields.size(); boundary += 1 << 20)
+  for (std::size_t boundary = Block; boundary < largeFields.size(); boundary += Block)
     for (std::size_t room = boundary - 2; room <= boundary + 2; ++room) largeRooms.push_back(room);
   // The first and last byte of every field from the end of the positions
   // through the first face of the second surface, and of the last face.
