@@ -64,13 +64,19 @@ constexpr int Triangles = 999998;
 constexpr int GridColumns = 1000;
 constexpr int GridRows = 500;
 
+// The documents' folder, of this run alone (other runs on the machine keep
+// theirs), removed at the end.
 std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / "scene_document_bench";
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+  static const struct Own {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("scene_document_bench-" + std::to_string(::getpid()));
+    Own() { std::filesystem::create_directories(path); }
+    ~Own() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
 }
 
 // A height field of columns x rows cells, two triangles a cell wound the
