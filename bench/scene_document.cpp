@@ -1,7 +1,19 @@
 // Saving and loading a scene document of one mesh of a million triangles,
-// beside writing and reading the same number of bytes raw through the same
-// file paths (the atomic writer, the whole-file read). Each of save and
-// load reports its ratio to the raw figures as counters.
+// beside writing and reading the same bytes raw.
+//
+// Save (BM_SaveRounds): the Save command's whole write, KScene::SaveAs (the
+// document made from the scene into a temporary file beside the last one,
+// synced, renamed over it and the folder synced), beside the document's own
+// bytes written raw into a file with plain system calls (opened truncated,
+// written, closed), once without and once with an fsync before the close.
+// The three run in turn in every round, their order turned from one round to
+// the next, and each round gives the ratios of its own save to its own raw
+// writes; the counters are the medians over the rounds of the three times
+// (save_ms, raw_ms, raw_sync_ms) and of the two ratios (vs_raw, vs_sync),
+// with the lowest and highest ratio of a round (_lo, _hi), and the ratio of
+// the synced raw write to the plain one (sync_vs_raw): what the fsync alone
+// costs, the least any save that syncs pays beside the plain write. Pin it
+// to one core for figures (taskset -c N).
 //
 // Two meshes are loaded, each beside the raw reads of its own file:
 // - strip: a strip of triangles whose winding alternates, so that next
@@ -38,7 +50,6 @@
 #include <vector>
 
 #include "bench/support/benchruns.h"
-#include "core/katomicfile.h"
 #include "core/kmemory.h"
 #include "core/kregularfile.h"
 #include "mesh/kgeometrysurface.h"
@@ -53,13 +64,19 @@ constexpr int Triangles = 999998;
 constexpr int GridColumns = 1000;
 constexpr int GridRows = 500;
 
+// The documents' folder, of this run alone (other runs on the machine keep
+// theirs), removed at the end.
 std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / "scene_document_bench";
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+  static const struct Own {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("scene_document_bench-" + std::to_string(::getpid()));
+    Own() { std::filesystem::create_directories(path); }
+    ~Own() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
 }
 
 // A height field of columns x rows cells, two triangles a cell wound the
@@ -134,9 +151,6 @@ MeshScene& Grid() {
 
 using Document = MeshScene& (*)();
 
-// Seconds per iteration of each run of the raw write, for the ratio.
-std::vector<double> rawWrite;
-
 double Median(std::vector<double> runs) {
   if (runs.empty()) return 0;
   std::sort(runs.begin(), runs.end());
@@ -186,23 +200,73 @@ double Timed(benchmark::State& state, const MeshScene& document, Run&& run) {
   return total / static_cast<double>(state.iterations());
 }
 
-void BM_RawWrite(benchmark::State& state) {
-  const MeshScene& document = Strip();
-  const std::string bytes(document.bytes, 'x');
-  const std::string path = (Folder() / "raw.bin").string();
-  rawWrite.push_back(Timed(state, document, [&] {
-    KAtomicFile file(path);
-    file.Write(bytes.data(), bytes.size());
-    if (!file.Commit()) state.SkipWithError("raw write failed");
-  }));
+// The document's bytes written raw at path: opened truncated, written
+// whole, synced when asked, closed. False when any step fails.
+bool WriteRaw(const std::string& path, const std::string& bytes, bool sync) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ::ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool synced = !sync || ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced && done == bytes.size();
 }
 
-void BM_SaveDocument(benchmark::State& state) {
-  MeshScene& s = Strip();
-  const double seconds = Timed(state, s, [&] {
-    if (!s.scene.SaveAs(s.path)) state.SkipWithError("save failed");
-  });
-  Ratio(state, "vs_raw", seconds, rawWrite);
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The lowest, the median and the highest of the runs.
+void Spread(benchmark::State& state, const std::string& name, std::vector<double> runs) {
+  if (runs.empty()) return;
+  std::sort(runs.begin(), runs.end());
+  state.counters[name] = Median(runs);
+  state.counters[name + "_lo"] = runs.front();
+  state.counters[name + "_hi"] = runs.back();
+}
+
+void BM_SaveRounds(benchmark::State& state, Document document) {
+  MeshScene& d = document();
+  std::string bytes;
+  if (!ReadRegularFile(d.path, bytes, "")) {
+    state.SkipWithError("the document cannot be read");
+    return;
+  }
+  const std::string raw = (Folder() / "raw.bin").string();
+  std::vector<double> save, plain, synced, vsRaw, vsSync, syncVsRaw;
+  std::size_t round = 0;
+  for (auto _ : state) {
+    double times[3] = {};
+    // Save, raw, raw with fsync; the next round the other way round.
+    for (int step = 0; step < 3; ++step) {
+      const int which = round % 2 == 0 ? step : 2 - step;
+      const auto start = std::chrono::steady_clock::now();
+      const bool done = which == 0 ? d.scene.SaveAs(d.path) : WriteRaw(raw, bytes, which == 2);
+      times[which] = Seconds(start);
+      if (!done) state.SkipWithError(which == 0 ? "save failed" : "raw write failed");
+    }
+    state.SetIterationTime(times[0]);
+    // The first round writes the raw file anew and meets caches as the
+    // setting-up left them: not in the figures, where there are others.
+    if (round++ == 0 && state.max_iterations > 1) continue;
+    save.push_back(times[0] * 1e3);
+    plain.push_back(times[1] * 1e3);
+    synced.push_back(times[2] * 1e3);
+    vsRaw.push_back(times[0] / times[1]);
+    vsSync.push_back(times[0] / times[2]);
+    syncVsRaw.push_back(times[2] / times[1]);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes));
+  state.counters["save_ms"] = Median(save);
+  state.counters["raw_ms"] = Median(plain);
+  state.counters["raw_sync_ms"] = Median(synced);
+  Spread(state, "vs_raw", vsRaw);
+  Spread(state, "vs_sync", vsSync);
+  state.counters["sync_vs_raw"] = Median(syncVsRaw);
+  std::filesystem::remove(raw);
 }
 
 void BM_RawRead(benchmark::State& state, Document document) {
@@ -260,11 +324,15 @@ void BM_LoadDocument(benchmark::State& state, Document document) {
 
 }  // namespace
 
-BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::MinTime<1000>);
-BENCHMARK(BM_SaveDocument)
+// Rounds of three writes, a tenth of a second or so each.
+BENCHMARK_CAPTURE(BM_SaveRounds, Strip, Strip)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Apply(bench::MinTime<1000>);
+    ->Apply(bench::Iterations<21>);
+BENCHMARK_CAPTURE(BM_SaveRounds, Grid, Grid)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Apply(bench::Iterations<21>);
 // Each document's raw reads before its load, whose ratios take their
 // medians.
 #define DOCUMENT_BENCHMARKS(document)                    \

@@ -413,62 +413,114 @@ bool KGeometryResource::LoadData(std::istream& in, int bodySize) {
 
 namespace {
 
-// The mesh body's fields encoded into a block and written a block at a
-// time (a mesh has millions of fields). Each byte remembers its field, so a
-// write cut short logs the message of the first field that did not go out,
-// as the field-by-field primitives do.
+// The mesh body encoded a block at a time (a mesh has millions of
+// fields), each record made in place in the block, and the block handed to
+// the stream whole. A write cut short logs the message of the field its
+// first refused byte belongs to, as the field-by-field primitives do.
 class KMeshBodyWriter {
  public:
-  KMeshBodyWriter(std::ostream& out, int& count) : out_(out), count_(count) {}
+  KMeshBodyWriter(const KGeometryResource& mesh, std::ostream& out, int& count)
+      : mesh_(mesh), out_(out), count_(count) {}
 
-  void Word(std::uint32_t value, int field) {
-    if (size_ + 4 > BlockBytes) Flush();
-    for (int i = 0; i < 4; ++i) Put(static_cast<char>((value >> (8 * i)) & 0xFF), field);
+  bool Write() {
+    Word(static_cast<std::uint32_t>(mesh_.Vertices.size()));
+    for (const KVertex& vertex : mesh_.Vertices) {
+      unsigned char* p = Room(12);
+      if (p == nullptr) return false;
+      StoreLittleFloat(p, vertex.Position.x);
+      StoreLittleFloat(p + 4, vertex.Position.y);
+      StoreLittleFloat(p + 8, vertex.Position.z);
+    }
+    Word(static_cast<std::uint32_t>(mesh_.Surfaces.size()));
+    for (const auto& surface : mesh_.Surfaces) {
+      Word(static_cast<std::uint32_t>(surface->GetFaceCount()));
+      for (const KFace& face : surface->Faces) {
+        unsigned char* p = Room(FaceBytes);
+        if (p == nullptr) return false;
+        StoreLittleU32(p, static_cast<std::uint32_t>(face.a));
+        StoreLittleU32(p + 4, static_cast<std::uint32_t>(face.b));
+        StoreLittleU32(p + 8, static_cast<std::uint32_t>(face.c));
+        for (int k = 0; k < 3; ++k) p[12 + k] = face.EdgeFlags[k] != 0 ? 1 : 0;
+        for (int k = 0; k < 3; ++k) {
+          StoreLittleFloat(p + 15 + 8 * k, face.uv[k].u);
+          StoreLittleFloat(p + 19 + 8 * k, face.uv[k].v);
+        }
+        StoreLittleU32(p + 39, static_cast<std::uint32_t>(face.ShadingFlags));
+      }
+    }
+    return Flush();
   }
-  void Float(float value, int field) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    Word(bits, field);
+
+ private:
+  // Under a megabyte: a save takes no more memory than that beside the
+  // scene, and blocks of this size keep the system calls few.
+  static constexpr std::size_t BlockBytes = std::size_t{15} << 16;
+
+  void Word(std::uint32_t value) {
+    if (unsigned char* p = Room(4)) StoreLittleU32(p, value);
   }
-  void Byte(bool value, int field) {
-    if (size_ + 1 > BlockBytes) Flush();
-    Put(value ? 1 : 0, field);
+  // Room for a record of size bytes at the end of the block, the block
+  // written first when it has none; null once a write has failed.
+  unsigned char* Room(std::size_t size) {
+    if (size_ + size > BlockBytes && !Flush()) return nullptr;
+    unsigned char* p = block_.get() + size_;
+    size_ += size;
+    return p;
   }
   // Writes what the block holds; false, with the field's message, when the
   // output takes less.
   bool Flush() {
-    if (failed_) {
-      size_ = 0;
-      return false;
-    }
+    if (failed_) return false;
     std::streambuf* buffer = out_.good() ? out_.rdbuf() : nullptr;
-    const std::streamsize written =
-        buffer != nullptr ? buffer->sputn(block_, static_cast<std::streamsize>(size_)) : 0;
+    const std::streamsize written = buffer != nullptr
+                                        ? buffer->sputn(reinterpret_cast<const char*>(block_.get()),
+                                                        static_cast<std::streamsize>(size_))
+                                        : 0;
+    count_ = static_cast<int>(static_cast<std::uint32_t>(count_) + size_);
     if (written != static_cast<std::streamsize>(size_)) {
       out_.setstate(std::ios::badbit);
-      WriteErrorLog("KGeometryResource::SaveGeometryDataBody Error during saving file (%d)",
-                    fields_[written]);
+      WriteErrorLog(
+          "KGeometryResource::SaveGeometryDataBody Error during saving file (%d)",
+          FieldAt(done_ + static_cast<std::uint64_t>(std::max<std::streamsize>(written, 0))));
       failed_ = true;
     }
-    count_ = static_cast<int>(static_cast<std::uint32_t>(count_) + size_);
+    done_ += size_;
     size_ = 0;
     return !failed_;
   }
-
- private:
-  static constexpr std::size_t BlockBytes = 1 << 15;
-
-  void Put(char byte, int field) {
-    block_[size_] = byte;
-    fields_[size_] = static_cast<unsigned char>(field);
-    ++size_;
+  // The number of the field the body's byte at offset belongs to.
+  int FieldAt(std::uint64_t offset) const {
+    const std::uint64_t positions = 12 * static_cast<std::uint64_t>(mesh_.Vertices.size());
+    if (offset < 4) return 1;
+    offset -= 4;
+    if (offset < positions) return 2;
+    offset -= positions;
+    if (offset < 4) return 3;
+    offset -= 4;
+    for (const auto& surface : mesh_.Surfaces) {
+      if (offset < 4) return 4;
+      offset -= 4;
+      const std::uint64_t faces = FaceBytes * static_cast<std::uint64_t>(surface->Faces.size());
+      if (offset < faces) {
+        // a, b, c; three edge flags; three UV pairs; the shading flags.
+        static constexpr unsigned char FieldOfByte[FaceBytes] = {
+            5,  5,  5,  5,  6,  6,  6,  6,  7,  7,  7,  7,  8,  9,  10, 11, 11, 11, 11, 11, 11, 11,
+            11, 12, 12, 12, 12, 12, 12, 12, 12, 13, 13, 13, 13, 13, 13, 13, 13, 14, 14, 14, 14};
+        return FieldOfByte[offset % static_cast<std::uint64_t>(FaceBytes)];
+      }
+      offset -= faces;
+    }
+    return 14;
   }
 
+  const KGeometryResource& mesh_;
   std::ostream& out_;
   int& count_;
-  char block_[BlockBytes];
-  unsigned char fields_[BlockBytes];
+  std::unique_ptr<unsigned char[]> block_ =
+      std::make_unique_for_overwrite<unsigned char[]>(BlockBytes);
   std::size_t size_ = 0;
+  // The bytes of the body handed on before the block's.
+  std::uint64_t done_ = 0;
   bool failed_ = false;
 };
 
@@ -482,30 +534,7 @@ bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
     count = static_cast<int>(static_cast<std::uint32_t>(count) + static_cast<std::uint32_t>(bytes));
     return true;
   }
-  auto body = std::make_unique<KMeshBodyWriter>(out, count);
-  KMeshBodyWriter& w = *body;
-  w.Word(static_cast<std::uint32_t>(GetVertexCount()), 1);
-  for (const KVertex& vertex : Vertices) {
-    w.Float(vertex.Position.x, 2);
-    w.Float(vertex.Position.y, 2);
-    w.Float(vertex.Position.z, 2);
-  }
-  w.Word(static_cast<std::uint32_t>(Surfaces.size()), 3);
-  for (const auto& surface : Surfaces) {
-    w.Word(static_cast<std::uint32_t>(surface->GetFaceCount()), 4);
-    for (const KFace& face : surface->Faces) {
-      w.Word(static_cast<std::uint32_t>(face.a), 5);
-      w.Word(static_cast<std::uint32_t>(face.b), 6);
-      w.Word(static_cast<std::uint32_t>(face.c), 7);
-      for (int k = 0; k < 3; ++k) w.Byte(face.EdgeFlags[k] != 0, 8 + k);
-      for (int k = 0; k < 3; ++k) {
-        w.Float(face.uv[k].u, 11 + k);
-        w.Float(face.uv[k].v, 11 + k);
-      }
-      w.Word(static_cast<std::uint32_t>(face.ShadingFlags), 14);
-    }
-  }
-  return w.Flush();
+  return KMeshBodyWriter(*this, out, count).Write();
 }
 
 namespace {

@@ -40,6 +40,8 @@ namespace {
 class KChunkSink : public std::streambuf {
  public:
   std::uint64_t Size() const { return size_; }
+  // Bytes that a measuring run counted without sending them here.
+  void Count(std::uint64_t bytes) { size_ += bytes; }
   // From here on the bytes go to target, counted from 0 again.
   void PassTo(std::streambuf* target) {
     target_ = target;
@@ -66,13 +68,13 @@ class KChunkSink : public std::streambuf {
 
 // One top-level chunk: a head, then either a body or sub-chunks, each
 // written by the objects' own writers. A head holds the size of what
-// follows it, so the chunk is written twice: first measured (its bytes
-// counted, nowhere kept), then written straight into the document with
-// the sizes measured. The document is never held in memory, however large
-// a mesh it holds. The writers count what they write; a count that differs
-// from the bytes that arrived (a writer whose measure and bytes disagree),
-// or a chunk whose second writing differs in size from its first, fails the
-// chunk rather than write a size that does not match its body.
+// follows it, so the chunk is written twice: first measured (the writers
+// run on a KCountingStream, where they only count), then written straight
+// into the document with the sizes measured. The document is never held in
+// memory, however large a mesh it holds. A count that differs from the
+// bytes that arrive (a writer whose measure and bytes disagree), or a chunk
+// whose second writing differs in size from its first, fails the chunk
+// rather than write a size that does not match its body.
 class KChunkWriter {
  public:
   // The chunk of id, its contents written by fill(chunk) (Body and Sub
@@ -96,8 +98,12 @@ class KChunkWriter {
   bool Body(Writer&& body) {
     const std::uint64_t start = sink_.Size();
     int counter = 0;
-    if (!body(out_, counter)) return false;
-    return Check(start, counter);
+    if (sink_.Passing()) return body(out_, counter) && Check(start, counter);
+    // Measured by the count alone; bytes that pass the primitives are
+    // dropped here and fail the check of the writing that follows.
+    if (!body(measure_, counter)) return false;
+    sink_.Count(static_cast<std::uint32_t>(counter));
+    return true;
   }
   template <class Writer>
   bool Sub(std::uint32_t id, Writer&& body) {
@@ -168,6 +174,7 @@ class KChunkWriter {
 
   KChunkSink sink_;
   std::ostream out_;
+  KCountingStream measure_;
   const char* writer_;
   // The sizes of the heads in the order they are written, and the next.
   std::vector<std::uint32_t> sizes_;

@@ -10,8 +10,9 @@ class KScene;
 // Writes a scene as a document of the current version: the header, then
 // one chunk of each kind in the order of the file (settings, materials,
 // lights, cameras, instances, groups, resources, textures, views, active
-// view), each chunk built in memory and written once complete. It reads the
-// scene through its public face only. Failures are logged and false.
+// view), each chunk measured first and then written straight into the
+// stream. It reads the scene through its public face only. Failures are
+// logged and false.
 class KSceneDocumentWriter {
  public:
   explicit KSceneDocumentWriter(const KScene& scene);

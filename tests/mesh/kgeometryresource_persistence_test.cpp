@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
@@ -59,11 +61,77 @@ void FillSample(KGeometryResource& mesh) {
   for (const auto& s : mesh.Surfaces)
     for (KFace& f : s->Faces) {
       f.EdgeFlags[n % 3] = 1;
+      // Any byte but 0 marks a visible edge, stored as 1.
+      if (n % 4 == 1) f.EdgeFlags[(n + 1) % 3] = 2;
       f.uv[0] = KUVCoordinates(0.5f * n, 0.25f);
       f.uv[2] = KUVCoordinates(-1.0f, float(n));
       f.ShadingFlags = n % 2;
       ++n;
     }
+}
+
+// A mesh whose body (about 2.5 MB) runs over several of the writer's
+// blocks: its positions and its faces cross block boundaries.
+void FillLarge(KGeometryResource& mesh) {
+  constexpr int VertexCount = 100000;
+  mesh.CreateVertices(VertexCount);
+  for (int i = 0; i < VertexCount; ++i)
+    mesh.Vertices[static_cast<std::size_t>(i)].Position = KPoint(
+        0.37f * static_cast<float>(i), -static_cast<float>(i), 1e-3f * static_cast<float>(i % 97));
+  for (const int count : {1, 30000}) {
+    KGeometrySurface* surface = mesh.CreateSurface();
+    surface->CreateFaces(count);
+    int n = 0;
+    for (KFace& f : surface->Faces) {
+      f.a = n % VertexCount;
+      f.b = (n * 7 + 1) % VertexCount;
+      f.c = (n * 13 + 2) % VertexCount;
+      for (int k = 0; k < 3; ++k) {
+        f.EdgeFlags[k] = static_cast<unsigned char>((n + k) % 3 == 0   ? 0
+                                                    : (n + k) % 5 == 0 ? 255
+                                                                       : 1);
+        f.uv[k] = KUVCoordinates(0.001f * static_cast<float>(n + k), -0.5f * static_cast<float>(k));
+      }
+      f.ShadingFlags = n % 3 - 1;
+      ++n;
+    }
+  }
+}
+
+// The mesh body as the document lays it out, field by field: the vertex
+// count and positions, the surface count, then each surface's face count
+// and faces (a, b, c, the three edge flags as 1 or 0, the three UV pairs,
+// the shading flags).
+std::string FieldByField(const KGeometryResource& mesh) {
+  RecordWriter body;
+  body.I32(static_cast<std::int32_t>(mesh.Vertices.size()));
+  for (const KVertex& v : mesh.Vertices) body.F32(v.Position.x).F32(v.Position.y).F32(v.Position.z);
+  body.I32(static_cast<std::int32_t>(mesh.Surfaces.size()));
+  for (const auto& surface : mesh.Surfaces) {
+    body.I32(static_cast<std::int32_t>(surface->Faces.size()));
+    for (const KFace& f : surface->Faces) {
+      body.I32(f.a).I32(f.b).I32(f.c);
+      for (int k = 0; k < 3; ++k) body.Bool(f.EdgeFlags[k] != 0);
+      for (int k = 0; k < 3; ++k) body.F32(f.uv[k].u).F32(f.uv[k].v);
+      body.I32(f.ShadingFlags);
+    }
+  }
+  return body.Bytes();
+}
+
+// The number of the field each byte of FieldByField belongs to.
+std::vector<int> FieldOfEachByte(const KGeometryResource& mesh) {
+  std::vector<int> fieldOf(4, 1);
+  fieldOf.insert(fieldOf.end(), 12 * mesh.Vertices.size(), 2);
+  fieldOf.insert(fieldOf.end(), 4, 3);
+  const std::pair<int, int> face[] = {{5, 4},  {6, 4},  {7, 4},  {8, 1},  {9, 1},
+                                      {10, 1}, {11, 8}, {12, 8}, {13, 8}, {14, 4}};
+  for (const auto& surface : mesh.Surfaces) {
+    fieldOf.insert(fieldOf.end(), 4, 4);
+    for (std::size_t i = 0; i < surface->Faces.size(); ++i)
+      for (const auto& [field, width] : face) fieldOf.insert(fieldOf.end(), width, field);
+  }
+  return fieldOf;
 }
 
 std::string SaveBody(KGeometryResource& mesh) {
@@ -95,31 +163,70 @@ TEST(KGeometryResourcePersistence, TheMeshBodyReadsBackByteForByte) {
   EXPECT_TRUE(MeshCheck::IsSoundClosedMesh(loaded));
 }
 
+TEST(KGeometryResourcePersistence, TheMeshBodyIsItsFieldsInTheirOrder) {
+  KGeometryResource sample(nullptr, nullptr, 1, 0, 0, "", "");
+  FillSample(sample);
+  EXPECT_EQ(Hex(SaveBody(sample)), Hex(FieldByField(sample)));
+  KGeometryResource large(nullptr, nullptr, 1, 0, 0, "", "");
+  FillLarge(large);
+  const std::string body = SaveBody(large);
+  ASSERT_GT(body.size(), 2u << 20);
+  EXPECT_TRUE(body == FieldByField(large));
+}
+
 // The body is written in blocks; an output that takes fewer bytes still
-// fails with the message of the field its first refused byte belongs to.
+// fails with the message of the field its first refused byte belongs to:
+// at every byte of a small mesh, and about the block boundaries of a large
+// one and in each of its fields.
 TEST(KGeometryResourcePersistence, AWriteCutShortNamesItsField) {
-  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
-  FillMesh(mesh, {KPoint(1, 2, 3), KPoint(4, 5, 6), KPoint(7, 8, 9)}, {{{0, 1, 2}}});
-  // The field of every byte: the vertex count, three positions, the
-  // surface count, the face count, then the face's fields 5 to 14.
-  std::vector<int> fieldOf;
-  const std::pair<int, int> layout[] = {{1, 4},  {2, 36}, {3, 4},  {4, 4}, {5, 4},
-                                        {6, 4},  {7, 4},  {8, 1},  {9, 1}, {10, 1},
-                                        {11, 8}, {12, 8}, {13, 8}, {14, 4}};
-  for (const auto& [field, width] : layout) fieldOf.insert(fieldOf.end(), width, field);
-  ASSERT_EQ(fieldOf.size(), SaveBody(mesh).size());
+  KGeometryResource small(nullptr, nullptr, 1, 0, 0, "", "");
+  FillMesh(small, {KPoint(1, 2, 3), KPoint(4, 5, 6), KPoint(7, 8, 9)}, {{{0, 1, 2}}});
+  KGeometryResource large(nullptr, nullptr, 1, 0, 0, "", "");
+  FillLarge(large);
+  const std::vector<int> smallFields = FieldOfEachByte(small);
+  ASSERT_EQ(smallFields.size(), SaveBody(small).size());
+  const std::vector<int> largeFields = FieldOfEachByte(large);
+  ASSERT_EQ(largeFields.size(), SaveBody(large).size());
+
+  // About the ends of the writer's blocks (960 KiB), where the output
+  // takes part of a block.
+  constexpr std::size_t Block = std::size_t{15} << 16;
+  std::vector<std::size_t> largeRooms;
+  for (std::size_t boundary = Block; boundary < largeFields.size(); boundary += Block)
+    for (std::size_t room = boundary - 2; room <= boundary + 2; ++room) largeRooms.push_back(room);
+  // The first and last byte of every field from the end of the positions
+  // through the first face of the second surface, and of the last face.
+  const auto edges = [&](std::size_t from, std::size_t to) {
+    for (std::size_t room = from; room < to; ++room)
+      if (largeFields[room - 1] != largeFields[room] || largeFields[room] != largeFields[room + 1])
+        largeRooms.push_back(room);
+  };
+  const std::size_t positionsEnd = 4 + 12 * large.Vertices.size();
+  edges(positionsEnd, positionsEnd + 4 + (4 + 43) + (4 + 43));
+  edges(largeFields.size() - 43, largeFields.size() - 1);
+  largeRooms.push_back(largeFields.size() - 1);
+
+  std::vector<std::size_t> smallRooms(smallFields.size());
+  for (std::size_t room = 0; room < smallRooms.size(); ++room) smallRooms[room] = room;
+  struct Case {
+    KGeometryResource& mesh;
+    const std::vector<int>& fieldOf;
+    const std::vector<std::size_t>& rooms;
+  } cases[] = {{small, smallFields, smallRooms}, {large, largeFields, largeRooms}};
   LogCapture log;
-  for (std::size_t room = 0; room < fieldOf.size(); ++room) {
-    SCOPED_TRACE(room);
-    log.Clear();
-    LimitedBuffer buffer(static_cast<int>(room));
-    std::ostream out(&buffer);
-    int size = 0;
-    EXPECT_FALSE(mesh.SaveGeometryDataBody(out, size));
-    EXPECT_EQ(log.Lines(),
-              std::vector<std::string>{
-                  "KGeometryResource::SaveGeometryDataBody Error during saving file (" +
-                  std::to_string(fieldOf[room]) + ")"});
+  for (const Case& c : cases) {
+    for (const std::size_t room : c.rooms) {
+      SCOPED_TRACE(testing::Message() << "room for " << room << " of " << c.fieldOf.size());
+      log.Clear();
+      LimitedBuffer buffer(static_cast<int>(room));
+      std::ostream out(&buffer);
+      int size = 0;
+      EXPECT_FALSE(c.mesh.SaveGeometryDataBody(out, size));
+      EXPECT_EQ(log.Lines(),
+                std::vector<std::string>{
+                    "KGeometryResource::SaveGeometryDataBody Error during saving file (" +
+                    std::to_string(c.fieldOf[room]) + ")"});
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -58,6 +59,11 @@ class LimitedBuffer : public std::streambuf {
     if (room_ <= 0) return traits_type::eof();
     --room_;
     return c;
+  }
+  std::streamsize xsputn(const char_type*, std::streamsize count) override {
+    const std::streamsize taken = std::min<std::streamsize>(count, std::max(room_, 0));
+    room_ -= static_cast<int>(taken);
+    return taken;
   }
 
  private:
