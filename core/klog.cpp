@@ -23,6 +23,12 @@ std::string& Folder() {
   return folder;
 }
 
+// Why the folder could not be made (errno); 0 when it could.
+int& FolderError() {
+  static int error = 0;
+  return error;
+}
+
 // Why there is no folder for the log; empty while there is one.
 std::string& NoFolderReason() {
   static std::string reason;
@@ -46,19 +52,23 @@ std::tm Now() {
 }
 
 constexpr std::size_t MaxText = 1024;
+// "hh:mm:ss ".
+constexpr std::size_t StampBytes = 9;
 
 }  // namespace
 
 void SetLogClock(KLogClock clock) { Clock() = std::move(clock); }
 
-void SetLogFolder(const std::string& folder) {
+void SetLogFolder(const std::string& folder, int makeError) {
   Folder() = folder;
+  FolderError() = makeError;
   NoFolderReason().clear();
   LossSaid() = false;
 }
 
 void SetNoLogFolder(const std::string& why) {
   Folder().clear();
+  FolderError() = 0;
   NoFolderReason() = why.empty() ? std::string("no folder") : why;
   LossSaid() = false;
 }
@@ -74,8 +84,9 @@ void WriteErrorLog(const char* format, ...) {
   if (format == nullptr) {
     return;
   }
-  // The text is cut after its first 1024 bytes, then CR LF follows.
-  char text[MaxText + 3];
+  // The line: the time, the text cut after its first 1024 bytes, CR LF.
+  char line[StampBytes + MaxText + 3];
+  char* const text = line + StampBytes;
   va_list args;
   va_start(args, format);
   int n = std::vsnprintf(text, MaxText + 1, format, args);
@@ -101,7 +112,9 @@ void WriteErrorLog(const char* format, ...) {
   }
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
-    const int error = errno;
+    // A folder that could not be made is missing for the reason it could
+    // not be made.
+    const int error = errno == ENOENT && FolderError() != 0 ? FolderError() : errno;
     if (!LossSaid().exchange(true))
       std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s: %s\n", path.c_str(),
                    std::strerror(error));
@@ -109,10 +122,9 @@ void WriteErrorLog(const char* format, ...) {
   }
   char stamp[16];
   std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", now.tm_hour, now.tm_min, now.tm_sec);
-  // The time and the text go out as separate writes, so that a failure after
-  // the time leaves the time alone on its line, as readers of the log expect.
-  if (::write(fd, stamp, 9) == 9) {
-    [[maybe_unused]] ssize_t written = ::write(fd, text, length);
-  }
+  std::memcpy(line, stamp, StampBytes);
+  // The whole line goes out in one write on the appending descriptor, so
+  // that the lines of several threads and processes never mix.
+  [[maybe_unused]] const ssize_t written = ::write(fd, line, StampBytes + length);
   ::close(fd);
 }
