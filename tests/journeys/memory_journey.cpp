@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "history/khistory.h"
+#include "journeys/journeydocument.h"
 #include "journeys/journeyfixture.h"
 #include "journeys/mainwindowplaces.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
-#include "support/scenedocument.h"
 
 namespace {
 
@@ -198,32 +198,8 @@ TEST_F(MemoryJourney, TheFileDialogsAndPublishAtTheLimitKeepTheScene) {
   Quit();
 }
 
-// The document of one object with a stored mesh of the faces (an imported
-// model), written with the model's own code.
-std::string BigMeshDocument(const std::string& path, int faces) {
-  KScene scene(nullptr);
-  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
-      CreatorTypeGeometry, "Model", "", nullptr, nullptr);
-  EXPECT_NE(instance, nullptr);
-  if (instance == nullptr) return path;
-  scenedocument::FillMesh(*scene.GetGeometryResource(instance->ResourceId), faces);
-  EXPECT_TRUE(scene.SaveAs(path));
-  return path;
-}
-
-// The objects of a saved document and their faces; false when it does not
-// load.
-bool SavedFaces(const std::string& path, std::vector<int>& faces) {
-  KHistory history;
-  KScene scene(&history);
-  if (!scene.Load(path)) return false;
-  faces.clear();
-  for (const auto& [id, instance] : scene.Objects().Instances()) {
-    KGeometryResource* mesh = scene.GetGeometryResource(instance->ResourceId);
-    faces.push_back(mesh != nullptr ? mesh->GetFaceCount() : -1);
-  }
-  return true;
-}
+using journeydocument::BigMeshDocument;
+using journeydocument::SavedFaces;
 
 class MemoryLimitJourney : public MemoryJourney {
  protected:
