@@ -1,6 +1,7 @@
 #include "core/klog.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,6 +53,12 @@ std::tm Now() {
 }
 
 constexpr std::size_t MaxText = 1024;
+constexpr std::size_t NameBytes = 64;
+
+void FormatLogFileName(const std::tm& date, char (&name)[NameBytes]) {
+  std::snprintf(name, sizeof name, "Ombrisk%04d%02d%02d.log", date.tm_year + 1900, date.tm_mon + 1,
+                date.tm_mday);
+}
 // "hh:mm:ss ".
 constexpr std::size_t StampBytes = 9;
 
@@ -74,9 +81,8 @@ void SetNoLogFolder(const std::string& why) {
 }
 
 std::string GetLogFileName(const std::tm& date) {
-  char name[64];
-  std::snprintf(name, sizeof name, "Ombrisk%04d%02d%02d.log", date.tm_year + 1900, date.tm_mon + 1,
-                date.tm_mday);
+  char name[NameBytes];
+  FormatLogFileName(date, name);
   return name;
 }
 
@@ -106,18 +112,29 @@ void WriteErrorLog(const char* format, ...) {
     return;
   }
   const std::tm now = Now();
-  std::string path = GetLogFileName(now);
-  if (!Folder().empty()) {
-    path = Folder() + "/" + path;
-  }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // The file's path is made on the stack: the lines that say memory ran
+  // out must not need any.
+  char name[NameBytes];
+  FormatLogFileName(now, name);
+  char path[PATH_MAX];
+  const int pathLength = Folder().empty()
+                             ? std::snprintf(path, sizeof path, "%s", name)
+                             : std::snprintf(path, sizeof path, "%s/%s", Folder().c_str(), name);
+  const bool fits = pathLength >= 0 && static_cast<std::size_t>(pathLength) < sizeof path;
+  int fd = fits ? ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
   if (fd < 0) {
     // A folder that could not be made is missing for the reason it could
     // not be made.
-    const int error = errno == ENOENT && FolderError() != 0 ? FolderError() : errno;
-    if (!LossSaid().exchange(true))
-      std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s: %s\n", path.c_str(),
+    const int error = !fits                                   ? ENAMETOOLONG
+                      : errno == ENOENT && FolderError() != 0 ? FolderError()
+                                                              : errno;
+    if (LossSaid().exchange(true)) return;
+    if (fits)
+      std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s: %s\n", path,
                    std::strerror(error));
+    else
+      std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s/%s: %s\n", Folder().c_str(),
+                   name, std::strerror(error));
     return;
   }
   char stamp[16];

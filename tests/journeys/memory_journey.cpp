@@ -294,6 +294,38 @@ TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
   EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: confirm:"), 0);
 }
 
+// Right after a large document is opened, at the exact limit: each of the
+// three file dialogs opens, or the box says that memory ran out; none does
+// nothing, and no box goes to standard error instead.
+TEST_F(MemoryLimitJourney, TheFileDialogsAtTheExactLimitAfterAnOpenShowTheirBox) {
+  const std::string path = BigMeshDocument(driver_.DocumentsFolder() + "/model.omb", 400000);
+  StartWith(path);
+  SteadyViews();
+  ASSERT_TRUE(driver_.LimitProgramMemory(0));
+  struct Command {
+    unsigned long key;
+    int modifiers;
+    const char* name;
+  };
+  const Command commands[] = {
+      {XK_F12, 0, "Publish"},
+      {XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift, "Save as"},
+      {XK_o, KJourneyDriver::kControl, "Open"},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    driver_.PressKey(command.key, command.modifiers);
+    const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    EXPECT_FALSE(seen.empty()) << "neither the dialog nor a box";
+    std::printf("%s: %s\n", command.name, seen.empty() ? "nothing" : seen.front().c_str());
+  }
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
+      << "a box went to standard error: " << driver_.ProgramErrors();
+  ASSERT_TRUE(driver_.LimitProgramMemory(-1));
+  Quit();
+}
+
 // A box of many faces whose segments go up a step once its program is at
 // its exact address-space limit, then undone and redone there: each command
 // goes through whole or is refused with one box, the mesh is never lost,
