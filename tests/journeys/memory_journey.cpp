@@ -53,6 +53,29 @@ int Count(const std::string& text, const std::string& part) {
 
 class MemoryJourney : public JourneyTest {
  protected:
+  // F12, Ctrl+Shift+S and Ctrl+O in turn: each shows its file dialog or a
+  // box (answered), and the program goes on.
+  void PressTheFileDialogs() {
+    struct Command {
+      unsigned long key;
+      int modifiers;
+      const char* name;
+    };
+    const Command commands[] = {
+        {XK_F12, 0, "Publish"},
+        {XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift, "Save as"},
+        {XK_o, KJourneyDriver::kControl, "Open"},
+    };
+    for (const Command& command : commands) {
+      SCOPED_TRACE(command.name);
+      driver_.PressKey(command.key, command.modifiers);
+      const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+      ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+      EXPECT_FALSE(seen.empty()) << "neither the dialog nor a box";
+      std::printf("%s: %s\n", command.name, seen.empty() ? "nothing" : seen.front().c_str());
+    }
+  }
+
   // Answers whatever the program shows after a command until only the main
   // window is left: a file dialog is cancelled, the question to save the
   // scene answered No, an error box closed. The titles seen, in order.
@@ -140,23 +163,7 @@ TEST_F(MemoryJourney, TheFileDialogsAndPublishAtTheLimitKeepTheScene) {
   SteadyViews();
 
   ASSERT_TRUE(driver_.LimitProgramMemory(0));
-  struct Command {
-    unsigned long key;
-    int modifiers;
-    const char* name;
-  };
-  const Command commands[] = {
-      {XK_F12, 0, "Publish"},
-      {XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift, "Save as"},
-      {XK_o, KJourneyDriver::kControl, "Open"},
-  };
-  for (const Command& command : commands) {
-    SCOPED_TRACE(command.name);
-    driver_.PressKey(command.key, command.modifiers);
-    const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
-    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
-    EXPECT_FALSE(seen.empty()) << "neither the dialog nor a box";
-  }
+  ASSERT_NO_FATAL_FAILURE(PressTheFileDialogs());
 
   // Publish at the limit: the name typed while there was room, the publish
   // itself at the limit.
@@ -302,24 +309,7 @@ TEST_F(MemoryLimitJourney, TheFileDialogsAtTheExactLimitAfterAnOpenShowTheirBox)
   StartWith(path);
   SteadyViews();
   ASSERT_TRUE(driver_.LimitProgramMemory(0));
-  struct Command {
-    unsigned long key;
-    int modifiers;
-    const char* name;
-  };
-  const Command commands[] = {
-      {XK_F12, 0, "Publish"},
-      {XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift, "Save as"},
-      {XK_o, KJourneyDriver::kControl, "Open"},
-  };
-  for (const Command& command : commands) {
-    SCOPED_TRACE(command.name);
-    driver_.PressKey(command.key, command.modifiers);
-    const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
-    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
-    EXPECT_FALSE(seen.empty()) << "neither the dialog nor a box";
-    std::printf("%s: %s\n", command.name, seen.empty() ? "nothing" : seen.front().c_str());
-  }
+  ASSERT_NO_FATAL_FAILURE(PressTheFileDialogs());
   EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
       << "a box went to standard error: " << driver_.ProgramErrors();
   ASSERT_TRUE(driver_.LimitProgramMemory(-1));
