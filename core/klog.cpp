@@ -1,11 +1,11 @@
 #include "core/klog.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -53,14 +53,14 @@ std::tm Now() {
 }
 
 constexpr std::size_t MaxText = 1024;
+// "hh:mm:ss ".
+constexpr std::size_t StampBytes = 9;
 constexpr std::size_t NameBytes = 64;
 
 void FormatLogFileName(const std::tm& date, char (&name)[NameBytes]) {
   std::snprintf(name, sizeof name, "Ombrisk%04d%02d%02d.log", date.tm_year + 1900, date.tm_mon + 1,
                 date.tm_mday);
 }
-// "hh:mm:ss ".
-constexpr std::size_t StampBytes = 9;
 
 }  // namespace
 
