@@ -78,9 +78,19 @@ class SessionEndJourney : public JourneyTest {
           << "No did not delete a copy";
     }
     ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kStartMs)) << "the window is not active";
-    const std::string log = LogSince(logged);
-    for (const fs::path& copy : copies)
-      EXPECT_EQ(Count(log, "The recovered scene '" + copy.string() + "' was deleted"), 1) << log;
+    // The program writes the line once the copy is gone.
+    const auto deleted = [&](const std::string& log, const fs::path& copy) {
+      return Count(log, "The recovered scene '" + copy.string() + "' was deleted");
+    };
+    std::string log;
+    KJourneyDriver::WaitUntil(
+        [&] {
+          log += LogSince(logged);
+          return std::all_of(copies.begin(), copies.end(),
+                             [&](const fs::path& copy) { return deleted(log, copy) > 0; });
+        },
+        kBoxMs);
+    for (const fs::path& copy : copies) EXPECT_EQ(deleted(log, copy), 1) << log;
   }
 };
 
