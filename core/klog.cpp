@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,12 @@ KLogClock& Clock() {
 std::string& Folder() {
   static std::string folder;
   return folder;
+}
+
+// Why the folder could not be made (errno); 0 when it could.
+int& FolderError() {
+  static int error = 0;
+  return error;
 }
 
 // Why there is no folder for the log; empty while there is one.
@@ -46,27 +53,36 @@ std::tm Now() {
 }
 
 constexpr std::size_t MaxText = 1024;
+// "hh:mm:ss ".
+constexpr std::size_t StampBytes = 9;
+constexpr std::size_t NameBytes = 64;
+
+void FormatLogFileName(const std::tm& date, char (&name)[NameBytes]) {
+  std::snprintf(name, sizeof name, "Ombrisk%04d%02d%02d.log", date.tm_year + 1900, date.tm_mon + 1,
+                date.tm_mday);
+}
 
 }  // namespace
 
 void SetLogClock(KLogClock clock) { Clock() = std::move(clock); }
 
-void SetLogFolder(const std::string& folder) {
+void SetLogFolder(const std::string& folder, int makeError) {
   Folder() = folder;
+  FolderError() = makeError;
   NoFolderReason().clear();
   LossSaid() = false;
 }
 
 void SetNoLogFolder(const std::string& why) {
   Folder().clear();
+  FolderError() = 0;
   NoFolderReason() = why.empty() ? std::string("no folder") : why;
   LossSaid() = false;
 }
 
 std::string GetLogFileName(const std::tm& date) {
-  char name[64];
-  std::snprintf(name, sizeof name, "Ombrisk%04d%02d%02d.log", date.tm_year + 1900, date.tm_mon + 1,
-                date.tm_mday);
+  char name[NameBytes];
+  FormatLogFileName(date, name);
   return name;
 }
 
@@ -74,8 +90,9 @@ void WriteErrorLog(const char* format, ...) {
   if (format == nullptr) {
     return;
   }
-  // The text is cut after its first 1024 bytes, then CR LF follows.
-  char text[MaxText + 3];
+  // The line: the time, the text cut after its first 1024 bytes, CR LF.
+  char line[StampBytes + MaxText + 3];
+  char* const text = line + StampBytes;
   va_list args;
   va_start(args, format);
   int n = std::vsnprintf(text, MaxText + 1, format, args);
@@ -95,24 +112,36 @@ void WriteErrorLog(const char* format, ...) {
     return;
   }
   const std::tm now = Now();
-  std::string path = GetLogFileName(now);
-  if (!Folder().empty()) {
-    path = Folder() + "/" + path;
-  }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // The file's path is made on the stack: the lines that say memory ran
+  // out must not need any.
+  char name[NameBytes];
+  FormatLogFileName(now, name);
+  char path[PATH_MAX];
+  const int pathLength = Folder().empty()
+                             ? std::snprintf(path, sizeof path, "%s", name)
+                             : std::snprintf(path, sizeof path, "%s/%s", Folder().c_str(), name);
+  const bool fits = pathLength >= 0 && static_cast<std::size_t>(pathLength) < sizeof path;
+  int fd = fits ? ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
   if (fd < 0) {
-    const int error = errno;
-    if (!LossSaid().exchange(true))
-      std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s: %s\n", path.c_str(),
+    // A folder that could not be made is missing for the reason it could
+    // not be made.
+    const int error = !fits                                   ? ENAMETOOLONG
+                      : errno == ENOENT && FolderError() != 0 ? FolderError()
+                                                              : errno;
+    if (LossSaid().exchange(true)) return;
+    if (fits)
+      std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s: %s\n", path,
                    std::strerror(error));
+    else
+      std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s/%s: %s\n", Folder().c_str(),
+                   name, std::strerror(error));
     return;
   }
   char stamp[16];
   std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", now.tm_hour, now.tm_min, now.tm_sec);
-  // The time and the text go out as separate writes, so that a failure after
-  // the time leaves the time alone on its line, as readers of the log expect.
-  if (::write(fd, stamp, 9) == 9) {
-    [[maybe_unused]] ssize_t written = ::write(fd, text, length);
-  }
+  std::memcpy(line, stamp, StampBytes);
+  // The whole line goes out in one write on the appending descriptor, so
+  // that the lines of several threads and processes never mix.
+  [[maybe_unused]] const ssize_t written = ::write(fd, line, StampBytes + length);
   ::close(fd);
 }

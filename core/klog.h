@@ -18,7 +18,10 @@ void WriteErrorLog(const char* format, ...) __attribute__((format(printf, 1, 2))
 // the local time.
 using KLogClock = std::function<std::tm()>;
 void SetLogClock(KLogClock clock);
-void SetLogFolder(const std::string& folder);
+// makeError is the system's reason (errno) why the folder could not be
+// made, 0 when it was: a line lost for want of the folder is said with that
+// reason rather than as a missing file.
+void SetLogFolder(const std::string& folder, int makeError = 0);
 // No folder at all (not even the current directory): every line is lost,
 // the first loss said on standard error with the reason. SetLogFolder
 // gives the log a folder again.

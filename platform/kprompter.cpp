@@ -1,5 +1,10 @@
 #include "platform/kprompter.h"
 
+#include <cstdio>
+
+#include "core/klog.h"
+#include "core/kmemory.h"
+#include "core/kmemoryreserve.h"
 #include "core/kmessages.h"
 #include "platform/kdialogprompter.h"
 
@@ -53,7 +58,23 @@ int ShowInformation(const std::string& text, QWidget* owner) {
 void ShowOutOfMemory(QWidget* owner) {
   static bool showing = false;
   if (showing) return;
-  showing = true;
-  ShowError(NotEnoughMemoryText, owner);
-  showing = false;
+  // Set while the box is up, however it ends.
+  struct Showing {
+    Showing() { showing = true; }
+    ~Showing() { showing = false; }
+    Showing(const Showing&) = delete;
+    Showing& operator=(const Showing&) = delete;
+  } up;
+  // At the exact limit not even the box's text can be made until the room
+  // kept back for the box is free: it is given back first.
+  KMemoryReserve::Release();
+  if (!TryAllocate([owner] { ShowError(NotEnoughMemoryText, owner); })) {
+    // The box itself ran out: its words go where the real boxes put a box
+    // they cannot show.
+    WriteErrorLog(
+        "KPrompter::ShowMessage Memory error: the box that says memory ran out could not "
+        "be shown");
+    std::fprintf(stderr, "ombrisk3d: Error: %s\n", NotEnoughMemoryText);
+  }
+  KMemoryReserve::Restore();
 }

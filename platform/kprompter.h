@@ -72,9 +72,11 @@ int ShowInformation(const std::string& text, QWidget* owner = nullptr);
 constexpr const char* NotEnoughMemoryText = "Not enough memory. The scene is kept.";
 
 // Tells the user that memory ran out: NotEnoughMemoryText in the error box,
-// owned by the window (null: the main window). A failure while that box is
-// up is not told again. The real boxes write a box they cannot show to
-// standard error instead.
+// owned by the window (null: the main window). The room kept back for the
+// box (KMemoryReserve) is given back before anything of the box is made. A
+// failure while that box is up is not told again. A box that cannot be
+// shown (the real boxes without room, or the box running out itself) is
+// written to standard error instead; nothing is thrown at the caller.
 void ShowOutOfMemory(QWidget* owner = nullptr);
 
 // Runs a command's change of the scene; when memory ran out on the way

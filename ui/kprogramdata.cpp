@@ -38,9 +38,11 @@ void KProgramData::UseStateFolderForTheLog() {
     SetNoLogFolder("the user has no home folder");
     return;
   }
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  SetLogFolder(folder.string());
+  // A folder that cannot be made is said with the system's reason when the
+  // first line is lost.
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  SetLogFolder(folder.string(), error ? error.value() : 0);
 }
 
 std::filesystem::path KProgramData::Find(const std::string& entry) {

@@ -1,9 +1,20 @@
 #include "ui/kscenerecovery.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
 #include <regex>
 #include <system_error>
 
+#include "core/kfileproblem.h"
 #include "core/klog.h"
 #include "platform/kprompter.h"
 #include "scene/kscene.h"
@@ -20,38 +31,190 @@ const std::regex& CopyName() {
   return name;
 }
 
-// "<stem> (recovered).omb", or with the first number that makes it new in
-// the folder.
-fs::path FreeName(const fs::path& folder, const std::string& stem) {
-  std::error_code ignored;
-  for (int n = 1;; ++n) {
-    const std::string suffix =
-        n == 1 ? " (recovered).omb" : " (recovered " + std::to_string(n) + ").omb";
-    const fs::path path = folder / (stem + suffix);
-    if (!fs::exists(fs::symlink_status(path, ignored))) return path;
-  }
+// The temporary file of an atomic write; in the state folder only copies
+// are written so.
+const std::regex& TemporaryName() {
+  static const std::regex name(R"(.+\.~[A-Za-z0-9]{6})");
+  return name;
 }
 
-std::string StemOf(const fs::path& copy) {
+const std::regex& NoteName() {
+  static const std::regex name(R"(Scene not kept [A-Za-z0-9]{6}\.txt)");
+  return name;
+}
+
+// The note's name, its six letters made by mkostemps.
+constexpr const char* NoteTemplate = "Scene not kept XXXXXX.txt";
+constexpr int NoteSuffixBytes = 4;
+// The most of a note a start reads.
+constexpr std::streamsize NoteBytes = 64 << 10;
+
+// When this run began: what a run cut short left is older.
+const std::timespec RunStarted = [] {
+  std::timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}();
+
+bool Before(const std::timespec& a, const std::timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// "<stem> (recovered).omb", the n-th with " <n>" after "recovered".
+std::string CopyFileName(const std::string& stem, int n) {
+  return stem + (n == 1 ? " (recovered).omb" : " (recovered " + std::to_string(n) + ").omb");
+}
+
+// The name a copy of the file takes its own from: a copy's without its
+// "(recovered)".
+std::string StemOf(const fs::path& file) {
   std::smatch match;
-  const std::string name = copy.filename().string();
+  const std::string name = file.filename().string();
   if (std::regex_match(name, match, CopyName())) return match[1].str();
-  return copy.stem().string();
+  return file.stem().string();
 }
 
-// Moves the file, across file systems too; false (logged) when it cannot.
-bool MoveFile(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  fs::rename(from, to, error);
-  if (!error) return true;
-  fs::copy_file(from, to, fs::copy_options::none, error);
-  if (!error) {
-    fs::remove(from, error);
-    return true;
+// A copy's name, made in the folder and held (locked) by this run.
+struct Claim {
+  fs::path path;
+  int fd = -1;
+  int error = 0;
+};
+
+// The first copy name of the stem that is free in the folder, made in one
+// step: of several programs that find a name free, only one makes it.
+Claim ClaimName(const fs::path& folder, const std::string& stem) {
+  for (int n = 1;; ++n) {
+    Claim claim;
+    claim.path = folder / CopyFileName(stem, n);
+    claim.fd =
+        ::open(claim.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (claim.fd >= 0) {
+      // Held until the copy is in its place: a claim nobody holds is one a
+      // run left.
+      ::flock(claim.fd, LOCK_EX | LOCK_NB);
+      return claim;
+    }
+    if (errno != EEXIST) {
+      claim.error = errno;
+      return claim;
+    }
   }
-  WriteErrorLog("KSceneRecovery::Offer Can not move '%s' to '%s': %s", from.c_str(), to.c_str(),
-                error.message().c_str());
-  return false;
+}
+
+// Whether the name is still that of the open file.
+bool StillNamed(int fd, const fs::path& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// A note for the next start, under a name of its own in the folder; false
+// when it cannot be written there.
+bool WriteNote(const fs::path& folder, const std::string& text) {
+  std::string name = (folder / NoteTemplate).string();
+  const int fd = ::mkostemps(name.data(), NoteSuffixBytes, O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool written = done == text.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written) {
+    ::unlink(name.c_str());
+    return false;
+  }
+  WriteErrorLog("KSceneRecovery::Keep The next start tells it from '%s'", name.c_str());
+  return true;
+}
+
+// Says that the scene could not be kept: on standard error, in the log and
+// in a note for the next start, in the state folder or else the working
+// folder.
+void Lost(TfrmOmbrisk3D& window, const fs::path& folder, const std::string& original,
+          const fs::path& where, const KFileProblem& problem) {
+  const std::string in = where.empty() ? std::string() : " in '" + where.string() + "'";
+  WriteErrorLog("KSceneRecovery::Keep The modified scene %s could not be kept%s: %s",
+                original.c_str(), in.c_str(), problem.Text().c_str());
+  std::fprintf(stderr, "ombrisk3d: the modified scene %s could not be kept%s: %s\n",
+               original.c_str(), in.c_str(), problem.Text().c_str());
+  const std::string text = FileProblemText(
+      "The modified scene " + original + " could not be kept when the program was ended.",
+      where.string(), problem);
+  for (const fs::path& place : {folder, fs::path(window.Host().Folders().documents)}) {
+    if (!place.empty() && WriteNote(place, text)) return;
+  }
+}
+
+// Gives the file a second name unless a file has it, in one step: 0, EEXIST
+// when it is taken, else the system's error.
+int RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  // A file system without that rename: a link, which a taken name refuses,
+  // then the old name goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+// Moves the copy into the folder under the first name of its stem not
+// taken there (across file systems too); empty (logged) when it cannot.
+fs::path MoveInto(const fs::path& copy, const fs::path& folder) {
+  const std::string stem = StemOf(copy);
+  for (int n = 1;; ++n) {
+    const fs::path target = folder / CopyFileName(stem, n);
+    int error = RenameWithoutReplacing(copy, target);
+    if (error == 0) return target;
+    if (error == EEXIST) continue;
+    if (error == EXDEV) {
+      // Copied, never over a file, then the copy in the state folder goes.
+      std::error_code failed;
+      fs::copy_file(copy, target, fs::copy_options::none, failed);
+      if (!failed) {
+        fs::remove(copy, failed);
+        return target;
+      }
+      if (failed == std::errc::file_exists) continue;
+      error = failed.value();
+    }
+    WriteErrorLog("KSceneRecovery::Offer Can not move '%s' to '%s': %s", copy.c_str(),
+                  target.c_str(), std::strerror(error));
+    return {};
+  }
+}
+
+// The files of the folder whose names match, oldest first; the filter
+// takes the entry.
+template <class Filter>
+std::vector<fs::path> FilesNamed(const fs::path& folder, const std::regex& name, Filter filter) {
+  std::vector<std::pair<fs::file_time_type, fs::path>> found;
+  std::error_code error;
+  if (folder.empty()) return {};
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    if (!it->is_regular_file(ignored) || !std::regex_match(it->path().filename().string(), name) ||
+        !filter(*it))
+      continue;
+    found.emplace_back(it->last_write_time(ignored), it->path());
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<fs::path> files;
+  for (const auto& entry : found) files.push_back(entry.second);
+  return files;
+}
+
+std::string ReadNote(const fs::path& note) {
+  std::ifstream in(note, std::ios::binary);
+  std::string text(static_cast<std::size_t>(NoteBytes), '\0');
+  in.read(text.data(), NoteBytes);
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.empty()) return "A modified scene could not be kept when the program was ended.";
+  return text;
 }
 
 }  // namespace
@@ -62,41 +225,76 @@ fs::path KSceneRecovery::Keep(TfrmOmbrisk3D& window, const fs::path& folder) {
   const std::string original =
       scene->GetPath().empty() ? "(a scene without a name)" : scene->GetPath();
   if (folder.empty()) {
-    WriteErrorLog("KSceneRecovery::Keep The modified scene %s is lost: there is no state folder",
-                  original.c_str());
+    Lost(window, folder, original, {},
+         KFileProblem::CannotWrite("there is no state folder (the user has no home folder)"));
     return {};
   }
-  std::error_code ignored;
-  fs::create_directories(folder, ignored);
-  const std::string stem = scene->GetPath().empty() ? std::string("Untitled")
-                                                    : fs::path(scene->GetPath()).stem().string();
-  const fs::path copy = FreeName(folder, stem);
+  std::error_code made;
+  fs::create_directories(folder, made);
+  if (made) {
+    Lost(window, folder, original, folder, KFileProblem::CannotWrite(made.message()));
+    return {};
+  }
+  const std::string stem =
+      scene->GetPath().empty() ? std::string("Untitled") : StemOf(fs::path(scene->GetPath()));
+  const Claim claim = ClaimName(folder, stem);
+  if (claim.fd < 0) {
+    Lost(window, folder, original, claim.path,
+         KFileProblem::CannotWrite(std::strerror(claim.error)));
+    return {};
+  }
   window.Host().StoreViewports();
+  // The copy replaces the claim whole, or leaves it as it was.
   KFileProblem problem;
-  if (!KSceneDocumentWriter(*scene).SaveFile(copy.string(), "KSceneRecovery::Keep", problem)) {
-    WriteErrorLog("KSceneRecovery::Keep The modified scene %s could not be kept in '%s'",
-                  original.c_str(), copy.c_str());
+  const bool kept =
+      KSceneDocumentWriter(*scene).SaveFile(claim.path.string(), "KSceneRecovery::Keep", problem);
+  if (!kept && StillNamed(claim.fd, claim.path)) ::unlink(claim.path.c_str());
+  ::close(claim.fd);
+  if (!kept) {
+    Lost(window, folder, original, claim.path, problem);
     return {};
   }
   WriteErrorLog("KSceneRecovery::Keep The modified scene %s was kept in '%s'", original.c_str(),
-                copy.c_str());
-  return copy;
+                claim.path.c_str());
+  return claim.path;
 }
 
 std::vector<fs::path> KSceneRecovery::Kept(const fs::path& folder) {
-  std::vector<std::pair<fs::file_time_type, fs::path>> found;
-  std::error_code error;
-  if (folder.empty()) return {};
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
+  return FilesNamed(folder, CopyName(), [](const fs::directory_entry& entry) {
     std::error_code ignored;
-    if (!it->is_regular_file(ignored) || !std::regex_match(name, CopyName())) continue;
-    found.emplace_back(it->last_write_time(ignored), it->path());
+    return entry.file_size(ignored) > 0;
+  });
+}
+
+std::vector<fs::path> KSceneRecovery::Notes(const fs::path& folder) {
+  return FilesNamed(folder, NoteName(), [](const fs::directory_entry&) { return true; });
+}
+
+void KSceneRecovery::ClearLeftovers(const fs::path& folder) {
+  std::error_code error;
+  if (folder.empty()) return;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path path = it->path();
+    const std::string name = path.filename().string();
+    const bool temporary = std::regex_match(name, TemporaryName());
+    if (!temporary && !std::regex_match(name, CopyName())) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A temporary file, or a claim that holds nothing, that no writer holds
+    // and that no writer of this run's time made.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        (temporary || status.st_size == 0) && Before(status.st_mtim, RunStarted) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path)) {
+      if (::unlink(path.c_str()) == 0)
+        WriteErrorLog("KSceneRecovery::ClearLeftovers removed '%s', left by a run cut short",
+                      path.c_str());
+      else
+        WriteErrorLog("KSceneRecovery::ClearLeftovers can not remove '%s': %s", path.c_str(),
+                      std::strerror(errno));
+    }
+    ::close(fd);
   }
-  std::sort(found.begin(), found.end());
-  std::vector<fs::path> copies;
-  for (const auto& entry : found) copies.push_back(entry.second);
-  return copies;
 }
 
 std::string KSceneRecovery::QuestionText(const fs::path& copy) {
@@ -105,6 +303,17 @@ std::string KSceneRecovery::QuestionText(const fs::path& copy) {
 }
 
 void KSceneRecovery::Offer(TfrmOmbrisk3D& window, const fs::path& folder) {
+  ClearLeftovers(folder);
+  const fs::path working = window.Host().Folders().documents;
+  for (const fs::path& place : {folder, working}) {
+    for (const fs::path& note : Notes(place)) {
+      ShowError(ReadNote(note), &window);
+      std::error_code ignored;
+      fs::remove(note, ignored);
+      WriteErrorLog("KSceneRecovery::Offer The note '%s' of a scene not kept was shown",
+                    note.c_str());
+    }
+  }
   for (const fs::path& copy : Kept(folder)) {
     KPrompter::Message message;
     message.caption = "Confirm";
@@ -122,10 +331,9 @@ void KSceneRecovery::Offer(TfrmOmbrisk3D& window, const fs::path& folder) {
       continue;
     }
     fs::path opened = copy;
-    const std::string working = window.Host().Folders().documents;
     if (!working.empty()) {
-      const fs::path target = FreeName(working, StemOf(copy));
-      if (MoveFile(copy, target)) opened = target;
+      const fs::path moved = MoveInto(copy, working);
+      if (!moved.empty()) opened = moved;
     }
     WriteErrorLog("KSceneRecovery::Offer The recovered scene is opened from '%s'", opened.c_str());
     window.Documents().OpenScene(opened.string());

@@ -8,9 +8,12 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "core/klog.h"
 #include "scene/kscene.h"
@@ -25,20 +28,49 @@ constexpr int EndSignals[] = {SIGTERM, SIGHUP};
 // The pipe the handler writes into and the run reads; made once a process.
 int endPipe[2] = {-1, -1};
 volatile std::sig_atomic_t received = 0;
+// Set while the run keeps its work: a signal then waits for the work.
+volatile std::sig_atomic_t keeping = 0;
+// When the first signal came, in milliseconds of the monotonic clock.
+std::atomic<std::int64_t> firstAt{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "read in the signal handler");
+
+// How long after the first signal a second one is the same end asked again
+// (a logout that sends SIGHUP and SIGTERM, a user who presses twice).
+constexpr std::int64_t SameEndMs = 2000;
+
+std::int64_t NowMs() {
+  std::timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
 
 extern "C" void OnEndSignal(int number) {
-  // The run did not answer the first: the second ends it as it would have.
   if (received != 0) {
+    // The work is being kept, or the first signal came a moment ago: the run
+    // ends once the work is kept.
+    if (keeping != 0 || NowMs() - firstAt.load() < SameEndMs) return;
+    // The run did not take the first up in time: the second ends it as it
+    // would have ended without the handlers.
     std::signal(number, SIG_DFL);
     std::raise(number);
     return;
   }
+  firstAt.store(NowMs());
   received = number;
   const int saved = errno;
   const unsigned char byte = static_cast<unsigned char>(number);
   [[maybe_unused]] const ssize_t written = ::write(endPipe[1], &byte, 1);
   errno = saved;
 }
+
+// While it lives, a signal waits for the work being kept.
+class KeepingWork {
+ public:
+  KeepingWork() { keeping = 1; }
+  ~KeepingWork() { keeping = 0; }
+  KeepingWork(const KeepingWork&) = delete;
+  KeepingWork& operator=(const KeepingWork&) = delete;
+};
 
 void SetHandler(int number, void (*handler)(int)) {
   struct sigaction action {};
@@ -78,6 +110,7 @@ KSessionEnd::~KSessionEnd() {
 
 std::filesystem::path KSessionEnd::KeepWork() {
   if (window_ == nullptr) return {};
+  const KeepingWork keepingWork;
   window_->Documents().SaveSettings();
   return KSceneRecovery::Keep(*window_, stateFolder_);
 }
@@ -107,6 +140,7 @@ bool KSessionEnd::eventFilter(QObject* watched, QEvent* event) {
   ended_ = true;
   WriteErrorLog("KSessionEnd::eventFilter The desktop's session ends the program");
   if (window_ != nullptr) {
+    const KeepingWork keepingWork;
     window_->Documents().SaveSettings();
     if (!letGo_) KSceneRecovery::Keep(*window_, stateFolder_);
   }

@@ -14,8 +14,11 @@ class TfrmOmbrisk3D;
 // a byte into a pipe (all a handler may safely do); the pipe is read on the
 // user-interface thread, which writes the settings, keeps a modified scene
 // as a recovery copy in the state folder (KSceneRecovery) and ends the event
-// loop with 128 plus the signal's number. A second signal before that ends
-// the program at once, as without the handlers. Where the desktop session
+// loop with 128 plus the signal's number. A second signal while the work is
+// kept, or in the moment after the first, waits for the work (a logout may
+// send more than one); a second one that comes later while the first is
+// still not taken up (the window's thread busy or hung) ends the program at
+// once, as without the handlers. Where the desktop session
 // asks before it ends (commitDataRequest), a modified scene is asked about
 // as closing the window does, when the session lets the program ask, and a
 // Cancel cancels the logout; otherwise it is kept as a recovery copy. The

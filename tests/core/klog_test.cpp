@@ -1,12 +1,15 @@
 #include "core/klog.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/klogrepeats.h"
 
@@ -122,6 +125,61 @@ TEST_F(LogTest, WithoutAFolderNothingIsWrittenAndTheLossIsSaidOnce) {
   SetLogFolder(dir_.string());
   WriteErrorLog("kept");
   EXPECT_EQ(Contents(), "09:05:03 kept\r\n");
+}
+
+// Two processes writing the same day's log at once, as two windows ending
+// together do: every line is whole and starts with its time, and each
+// process's lines are there, in its order. The lines are long, so that a
+// line written in pieces would be torn among the other process's.
+TEST_F(LogTest, LinesOfTwoProcessesWritingAtOnceAreWhole) {
+  constexpr int kLines = 10000;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> writers;
+  for (const char name : {'a', 'b'}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(start[1]);
+      char go = 0;
+      // Both start when the test closes the pipe.
+      [[maybe_unused]] const ssize_t got = ::read(start[0], &go, 1);
+      const std::string padding(200 + (name - 'a') * 300, name);
+      for (int i = 0; i < kLines; ++i) WriteErrorLog("%c %d %s", name, i, padding.c_str());
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string log = Contents();
+  const std::regex whole(R"(09:05:03 ([ab]) ([0-9]+) (a{200}|b{500}))");
+  int next[2] = {0, 0};
+  int torn = 0;
+  int outOfOrder = 0;
+  std::size_t at = 0;
+  for (std::size_t end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    std::smatch match;
+    const std::string line = log.substr(at, end - at);
+    if (!std::regex_match(line, match, whole) || match[3].str()[0] != match[1].str()[0]) {
+      if (++torn <= 3) ADD_FAILURE() << "a torn line: " << line.substr(0, 80);
+      continue;
+    }
+    const int writer = match[1].str()[0] - 'a';
+    const int number = std::stoi(match[2].str());
+    if (number != next[writer]) ++outOfOrder;
+    next[writer] = number + 1;
+  }
+  EXPECT_EQ(at, log.size()) << "the log ends inside a line";
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(outOfOrder, 0) << "lines lost or out of their order";
+  EXPECT_EQ(next[0], kLines);
+  EXPECT_EQ(next[1], kLines);
 }
 
 // Inside a scope each kind of line (its text, numbers aside) is written once

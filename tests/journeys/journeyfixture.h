@@ -39,13 +39,18 @@ class JourneyTest : public ::testing::Test {
   // with what the program said when it shows none.
   // Unless a box is expected first, the window must take the keyboard.
   void Start(const std::vector<std::string>& arguments = {}, bool boxFirst = false) {
+    StartOn(driver_, arguments, boxFirst);
+  }
+  // The same on another driver's server.
+  static void StartOn(KJourneyDriver& driver, const std::vector<std::string>& arguments = {},
+                      bool boxFirst = false) {
     std::string why;
-    ASSERT_TRUE(driver_.StartProgram(arguments, &why)) << why;
-    ASSERT_TRUE(driver_.WaitForMainWindow("Ombrisk3D", kStartMs))
-        << "no main window; the program said: " << driver_.ProgramErrors();
+    ASSERT_TRUE(driver.StartProgram(arguments, &why)) << why;
+    ASSERT_TRUE(driver.WaitForMainWindow("Ombrisk3D", kStartMs))
+        << "no main window; the program said: " << driver.ProgramErrors();
     // No window manager gives it the keyboard: the program takes it.
     if (!boxFirst) {
-      ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kStartMs)) << "the window is not active";
+      ASSERT_TRUE(driver.WaitForKeyboard("Ombrisk3D", kStartMs)) << "the window is not active";
     }
   }
 
@@ -62,9 +67,10 @@ class JourneyTest : public ::testing::Test {
   // of two view tool buttons, away from the views; the bottom panel keeps
   // its height, so they sit as far above the window's bottom edge at any
   // window size).
-  void Barrier() {
-    const int y = driver_.WindowRect().height() - 304;
-    ASSERT_TRUE(driver_.Barrier({737, y}, {797, y}, kBoxMs)) << "no hover";
+  void Barrier() { BarrierOn(driver_); }
+  static void BarrierOn(KJourneyDriver& driver) {
+    const int y = driver.WindowRect().height() - 304;
+    ASSERT_TRUE(driver.Barrier({737, y}, {797, y}, kBoxMs)) << "no hover";
   }
 
   // The views once the program has handled the input and drawn them.
@@ -108,18 +114,19 @@ class JourneyTest : public ::testing::Test {
   // Runs an item of "Create", "Geometry" by its place in that submenu
   // (0 "Radial extrude", 2 "Text", 4 "Box"), through the keyboard once the
   // menu is open, and waits for the menu to close.
-  void CreateGeometry(int item) {
-    const QImage before = driver_.Screenshot(kMenus);
-    driver_.Click(kCreateMenu.x(), kCreateMenu.y());
-    ASSERT_TRUE(driver_.WaitForChange(kMenus, before, kBoxMs)) << "the Create menu did not open";
-    driver_.PressKey(XK_Down);
-    driver_.PressKey(XK_Right);  // "Geometry", at its first item
+  void CreateGeometry(int item) { CreateGeometryOn(driver_, item); }
+  static void CreateGeometryOn(KJourneyDriver& driver, int item) {
+    const QImage before = driver.Screenshot(kMenus);
+    driver.Click(kCreateMenu.x(), kCreateMenu.y());
+    ASSERT_TRUE(driver.WaitForChange(kMenus, before, kBoxMs)) << "the Create menu did not open";
+    driver.PressKey(XK_Down);
+    driver.PressKey(XK_Right);  // "Geometry", at its first item
     for (int i = 0; i < item; ++i) {
-      driver_.PressKey(XK_Down);
+      driver.PressKey(XK_Down);
     }
-    const QImage open = driver_.Screenshot(kMenus);
-    driver_.PressKey(XK_Return);
-    ASSERT_TRUE(driver_.WaitForChange(kMenus, open, kBoxMs)) << "the menu did not close";
+    const QImage open = driver.Screenshot(kMenus);
+    driver.PressKey(XK_Return);
+    ASSERT_TRUE(driver.WaitForChange(kMenus, open, kBoxMs)) << "the menu did not close";
   }
 
   KJourneyDriver driver_;

@@ -338,7 +338,12 @@ bool KJourneyDriver::StartProgram(const std::vector<std::string>& arguments, std
   environment.push_back("XDG_CACHE_HOME=" + home + "/.cache");
   environment.push_back("XDG_RUNTIME_DIR=" + home + "/run");
   environment.push_back("QT_QPA_PLATFORM=xcb");
-  environment.insert(environment.end(), programVariables_.begin(), programVariables_.end());
+  // A variable given for the program takes the place of the driver's own.
+  for (const std::string& variable : programVariables_) {
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(name); });
+    environment.push_back(variable);
+  }
   errorsPath_ = home + "/program-errors.txt";
   std::vector<std::string> command = {path};
   command.insert(command.end(), arguments.begin(), arguments.end());

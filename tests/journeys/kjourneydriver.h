@@ -127,8 +127,9 @@ class KJourneyDriver {
   // The address-space limit (RLIMIT_AS) the next StartProgram starts the
   // program under, in bytes; 0 for none.
   void SetStartLimit(std::int64_t bytes);
-  // A variable ("NAME=value") the next StartProgram gives the program after
-  // the driver's own (QT_SCALE_FACTOR=1.5, say).
+  // A variable ("NAME=value") the next StartProgram gives the program
+  // besides the driver's own (QT_SCALE_FACTOR=1.5, say), or in place of the
+  // driver's own of that name (HOME, to share another driver's home).
   void AddProgramVariable(const std::string& assignment) {
     programVariables_.push_back(assignment);
   }

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "history/khistory.h"
+#include "journeys/journeydocument.h"
 #include "journeys/journeyfixture.h"
 #include "journeys/mainwindowplaces.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
-#include "support/scenedocument.h"
 
 namespace {
 
@@ -53,6 +53,29 @@ int Count(const std::string& text, const std::string& part) {
 
 class MemoryJourney : public JourneyTest {
  protected:
+  // F12, Ctrl+Shift+S and Ctrl+O in turn: each shows its file dialog or a
+  // box (answered), and the program goes on.
+  void PressTheFileDialogs() {
+    struct Command {
+      unsigned long key;
+      int modifiers;
+      const char* name;
+    };
+    const Command commands[] = {
+        {XK_F12, 0, "Publish"},
+        {XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift, "Save as"},
+        {XK_o, KJourneyDriver::kControl, "Open"},
+    };
+    for (const Command& command : commands) {
+      SCOPED_TRACE(command.name);
+      driver_.PressKey(command.key, command.modifiers);
+      const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+      ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+      EXPECT_FALSE(seen.empty()) << "neither the dialog nor a box";
+      std::printf("%s: %s\n", command.name, seen.empty() ? "nothing" : seen.front().c_str());
+    }
+  }
+
   // Answers whatever the program shows after a command until only the main
   // window is left: a file dialog is cancelled, the question to save the
   // scene answered No, an error box closed. The titles seen, in order.
@@ -140,23 +163,7 @@ TEST_F(MemoryJourney, TheFileDialogsAndPublishAtTheLimitKeepTheScene) {
   SteadyViews();
 
   ASSERT_TRUE(driver_.LimitProgramMemory(0));
-  struct Command {
-    unsigned long key;
-    int modifiers;
-    const char* name;
-  };
-  const Command commands[] = {
-      {XK_F12, 0, "Publish"},
-      {XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift, "Save as"},
-      {XK_o, KJourneyDriver::kControl, "Open"},
-  };
-  for (const Command& command : commands) {
-    SCOPED_TRACE(command.name);
-    driver_.PressKey(command.key, command.modifiers);
-    const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
-    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
-    EXPECT_FALSE(seen.empty()) << "neither the dialog nor a box";
-  }
+  ASSERT_NO_FATAL_FAILURE(PressTheFileDialogs());
 
   // Publish at the limit: the name typed while there was room, the publish
   // itself at the limit.
@@ -198,32 +205,8 @@ TEST_F(MemoryJourney, TheFileDialogsAndPublishAtTheLimitKeepTheScene) {
   Quit();
 }
 
-// The document of one object with a stored mesh of the faces (an imported
-// model), written with the model's own code.
-std::string BigMeshDocument(const std::string& path, int faces) {
-  KScene scene(nullptr);
-  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
-      CreatorTypeGeometry, "Model", "", nullptr, nullptr);
-  EXPECT_NE(instance, nullptr);
-  if (instance == nullptr) return path;
-  scenedocument::FillMesh(*scene.GetGeometryResource(instance->ResourceId), faces);
-  EXPECT_TRUE(scene.SaveAs(path));
-  return path;
-}
-
-// The objects of a saved document and their faces; false when it does not
-// load.
-bool SavedFaces(const std::string& path, std::vector<int>& faces) {
-  KHistory history;
-  KScene scene(&history);
-  if (!scene.Load(path)) return false;
-  faces.clear();
-  for (const auto& [id, instance] : scene.Objects().Instances()) {
-    KGeometryResource* mesh = scene.GetGeometryResource(instance->ResourceId);
-    faces.push_back(mesh != nullptr ? mesh->GetFaceCount() : -1);
-  }
-  return true;
-}
+using journeydocument::BigMeshDocument;
+using journeydocument::SavedFaces;
 
 class MemoryLimitJourney : public MemoryJourney {
  protected:
@@ -316,6 +299,21 @@ TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
   Barrier();
   Quit(Asks::kYes);
   EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: confirm:"), 0);
+}
+
+// Right after a large document is opened, at the exact limit: each of the
+// three file dialogs opens, or the box says that memory ran out; none does
+// nothing, and no box goes to standard error instead.
+TEST_F(MemoryLimitJourney, TheFileDialogsAtTheExactLimitAfterAnOpenShowTheirBox) {
+  const std::string path = BigMeshDocument(driver_.DocumentsFolder() + "/model.omb", 400000);
+  StartWith(path);
+  SteadyViews();
+  ASSERT_TRUE(driver_.LimitProgramMemory(0));
+  ASSERT_NO_FATAL_FAILURE(PressTheFileDialogs());
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
+      << "a box went to standard error: " << driver_.ProgramErrors();
+  ASSERT_TRUE(driver_.LimitProgramMemory(-1));
+  Quit();
 }
 
 // A box of many faces whose segments go up a step once its program is at

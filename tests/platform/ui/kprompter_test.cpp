@@ -15,11 +15,14 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "core/kmessages.h"
 #include "platform/kdialogprompter.h"
 #include "support/glharness.h"
+#include "support/logcapture.h"
 #include "support/scriptedprompter.h"
 
 namespace {
@@ -87,6 +90,34 @@ TEST(Prompter, ScriptedGoesWhenItsScopeEnds) {
   }
   EXPECT_EQ(&Prompter(), real);
   EXPECT_EQ(real, &KDialogPrompter::Instance());
+}
+
+// The box that says memory ran out can run out itself (at the exact limit
+// even its text may find no room): nothing is thrown at the command, the
+// box's words go to standard error and the log, and the next memory box
+// shows as any other.
+TEST(Prompter, AMemoryBoxThatRunsOutItselfLeavesTheNextOneToShow) {
+  class Exhausted : public KScriptedPrompter {
+   public:
+    int failures = 1;
+    int ShowMessage(const Message& message, QWidget* owner) override {
+      if (failures-- > 0) throw std::bad_alloc();
+      return KScriptedPrompter::ShowMessage(message, owner);
+    }
+  } prompter;
+  prompter.Answer(KPrompter::Ok);
+  LogCapture log;
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(ShowOutOfMemory());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            std::string("ombrisk3d: Error: ") + NotEnoughMemoryText + "\n");
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"KPrompter::ShowMessage Memory error: the box "
+                                                  "that says memory ran out could not be shown"});
+  EXPECT_TRUE(prompter.asked.empty());
+  ShowOutOfMemory();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.caption, "Error");
+  EXPECT_EQ(prompter.asked[0].message.text, NotEnoughMemoryText);
 }
 
 TEST(Prompter, TurnsFiltersIntoQtsNameFilters) {

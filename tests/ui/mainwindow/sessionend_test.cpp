@@ -1,11 +1,16 @@
 // The run ended by a signal or by the desktop's session: what is kept, and
 // what the next start offers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QTest>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "mainwindowfixture.h"
 #include "support/logcapture.h"
@@ -70,6 +75,18 @@ TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
+
+  // The recovered scene ended again keeps its name, not a second
+  // "(recovered)"; opened, it takes a number beside the first.
+  Action(KCommand::CreateBox).Execute();
+  KSessionEnd again(State());
+  again.EndRun = [](int) {};
+  again.SetWindow(window.get());
+  EXPECT_EQ(again.KeepWork(), copy);
+  prompter.Answer(KPrompter::Yes);
+  KSceneRecovery::Offer(*window, State());
+  EXPECT_EQ(Scene().GetPath(), (Working() / "Untitled (recovered 2).omb").string());
+  EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
 }
 
 // A named scene is kept under its own name, a second copy beside the first
@@ -128,6 +145,112 @@ TEST_F(SessionEndTest, TheSessionsQuitAfterItsQuestionEndsTheRunWithoutAskingAga
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
   EXPECT_TRUE(fs::is_regular_file(SettingsFile()));
+}
+
+// A copy that cannot be kept is said on standard error and in the log, with
+// the place and the system's reason, and left as a note in the working
+// folder that the next start shows in a box (then deletes).
+TEST_F(SessionEndTest, ACopyThatCannotBeKeptIsSaidThenAndAtTheNextStart) {
+  struct Case {
+    const char* what;
+    std::function<fs::path()> place;  // the state folder, made as the case has it
+    std::string where;                // where the copy could not be kept
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {"a file in place of the state folder",
+       [&] {
+         std::ofstream(Home() + "/state-file") << "x";
+         return fs::path(Home()) / "state-file";
+       },
+       Home() + "/state-file", "Not a directory"},
+      {"no state folder", [] { return fs::path(); }, "",
+       "there is no state folder (the user has no home folder)"},
+  };
+  if (::geteuid() != 0) {
+    cases.push_back({"a state folder the user may not write in",
+                     [&] {
+                       fs::create_directories(State());
+                       fs::permissions(State(), fs::perms::owner_read | fs::perms::owner_exec);
+                       return State();
+                     },
+                     (State() / "Untitled (recovered).omb").string(), "Permission denied"});
+  }
+  Action(KCommand::CreateBox).Execute();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    const fs::path folder = c.place();
+    KSessionEnd session(folder);
+    session.EndRun = [](int) {};
+    session.SetWindow(window.get());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(session.KeepWork(), fs::path());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string in = c.where.empty() ? "" : " in '" + c.where + "'";
+    const std::string problem = "The file cannot be written: " + c.reason + ".";
+    EXPECT_NE(said.find("ombrisk3d: the modified scene (a scene without a name) could not be kept" +
+                        in + ": " + problem + "\n"),
+              std::string::npos)
+        << said;
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "KSceneRecovery::Keep The modified scene (a scene without a name) could "
+                        "not be kept" +
+                            in + ": " + problem),
+              lines.end());
+    const std::vector<fs::path> notes = KSceneRecovery::Notes(Working());
+    ASSERT_EQ(notes.size(), 1u);
+
+    prompter.Answer(KPrompter::Ok);
+    KSceneRecovery::Offer(*window, folder);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].message.caption, "Error");
+    EXPECT_EQ(prompter.asked[0].message.text,
+              "The modified scene (a scene without a name) could not be kept when the program "
+              "was ended.\n" +
+                  problem + (c.where.empty() ? "" : "\n" + c.where));
+    prompter.asked.clear();
+    EXPECT_TRUE(KSceneRecovery::Notes(Working()).empty());
+    std::error_code ignored;
+    fs::permissions(State(), fs::perms::owner_all, ignored);
+    fs::remove_all(State(), ignored);
+    fs::remove(Home() + "/state-file", ignored);
+  }
+  EXPECT_TRUE(Scene().IsModified());
+}
+
+// What a run cut short left in the state folder (the temporary file of a
+// copy, a claimed name that never got its copy) is cleared at the next
+// start, without a question; a copy still being written (its files held)
+// and a whole copy stay, and only the whole copy is offered.
+TEST_F(SessionEndTest, WhatARunCutShortLeftIsClearedAtTheNextStart) {
+  fs::create_directories(State());
+  const auto make = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(State() / name) << bytes;
+    // Made by an earlier run.
+    fs::last_write_time(State() / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    return State() / name;
+  };
+  const fs::path temporary = make("Untitled (recovered).omb.~AbC123", "");
+  const fs::path claim = make("tower (recovered 2).omb", "");
+  const fs::path written = make("tower (recovered 3).omb.~Zz9yX8", "part of a copy");
+  const fs::path copy = make("tower (recovered).omb", "a whole copy");
+  const fs::path log = make("Ombrisk20240307.log", "");
+  // A program that ends meanwhile holds its claim and its temporary file.
+  const fs::path held = make("tower (recovered 3).omb", "");
+  const int holding[2] = {::open(held.c_str(), O_RDONLY), ::open(written.c_str(), O_RDONLY)};
+  for (const int fd : holding) ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const std::vector<fs::path> kept = {copy};
+  EXPECT_EQ(KSceneRecovery::Kept(State()), kept);
+
+  prompter.Answer(KPrompter::No);
+  KSceneRecovery::Offer(*window, State());
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.text, KSceneRecovery::QuestionText(copy));
+  for (const fs::path& gone : {temporary, claim, copy}) EXPECT_FALSE(fs::exists(gone)) << gone;
+  for (const fs::path& stays : {held, written, log}) EXPECT_TRUE(fs::exists(stays)) << stays;
+  for (const int fd : holding) ::close(fd);
 }
 
 }  // namespace
