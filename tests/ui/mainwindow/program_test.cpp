@@ -104,7 +104,10 @@ TEST_F(ProgramTest, SigtermAndSighupWriteTheSettingsBeforeTheRunEnds) {
   const QString settings = Home() + "/Documents/Quarnell/Ombrisk/Ombrisk3D.xml";
   for (const int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
-    QFile::remove(settings);
+    // The folders the last round's program made go, so that the wait below
+    // is for this round's program: a signal sent before it has its handler
+    // would end it as the system ends any program.
+    ASSERT_TRUE(QDir(Home() + "/Documents/Quarnell").removeRecursively());
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", Home());
@@ -114,8 +117,8 @@ TEST_F(ProgramTest, SigtermAndSighupWriteTheSettingsBeforeTheRunEnds) {
     process.setWorkingDirectory(Home());
     process.start(QString(OMBRISK_BINARY_DIR) + "/ombrisk3d", {});
     ASSERT_TRUE(process.waitForStarted());
-    // Up once the log says the views drew (the views' check) and the
-    // window's folders are there.
+    // Up once the window's folders are there: the window is made after
+    // the handler is set.
     const QString log = Home() + "/.local/state/ombrisk3d";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return QFileInfo(Home() + "/Documents/Quarnell/Ombrisk/Temp").isDir(); }, 60000));
