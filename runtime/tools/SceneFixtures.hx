@@ -138,6 +138,24 @@ class SceneFixtures {
 		return s.StaticView(true, [-30, 0, 0], [0, 0, 0], 0.2).End();
 	}
 
+	/** The still torus's background and the resize flag of its header. */
+	public static inline var STILL_TORUS_BACKGROUND = 0x203050;
+	public static inline var FLAG_RESIZE = 0x40;
+
+	/**
+	 * A lit torus in the middle of the view that stands still, in a movie
+	 * that resizes with its page: where the picture lies in the player and
+	 * what it covers show at any size.
+	 */
+	public static function StillTorus():ReferenceSceneEncoder {
+		var s = new ReferenceSceneEncoder().Header(STILL_TORUS_BACKGROUND, 640, 300, 0, 0, 0x118 | FLAG_RESIZE).Ambient(0x404040);
+		s.Material(1, 0xE04020, 1.0, 0xFFFFFF, 0, 0, 1, 1, 0.1, 20);
+		s.Resource(1).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Torus(1.0, 0.4, 24, 48, 0).ResourceMaterial(1, false, 0);
+		s.Instance(10, 1, 0, 0, [ZERO, ZERO, ONE], [[], [], []]);
+		s.Light(0, 0xFFFFFF, 20, [Key(1, [3, -4, 3], 0, 0)], []);
+		return s.StaticView(true, [-60, 0, 0], [0, 0, 0], 0.3).End();
+	}
+
 	/** The stage of the interaction scenes, and where on it x = 1 (at z = 0) stands from the centre, in pixels. */
 	public static inline var INTERACTION_WIDTH = 640;
 	public static inline var INTERACTION_HEIGHT = 300;
