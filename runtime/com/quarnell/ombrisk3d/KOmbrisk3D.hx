@@ -66,8 +66,13 @@ class KOmbrisk3D extends EventDispatcher {
 	 */
 	public static inline var CONTEXT_WAIT_MS = 3000;
 	public static inline var CONTEXT_WAIT_FRAMES = 12;
-	/** The frame rate of a movie that has no context: nothing plays, and the player's own tries come seldom. */
-	public static inline var NO_CONTEXT_FRAME_RATE = 2;
+	/**
+	 * The frame rate of a movie that has no context: nothing plays, and a
+	 * player that tries again on every frame (and says so each time) tries
+	 * once in five seconds. The notice still follows the stage's size at
+	 * once.
+	 */
+	public static inline var NO_CONTEXT_FRAME_RATE = 0.2;
 
 	static var s_languageRuntimeStarted = false;
 
@@ -177,7 +182,7 @@ class KOmbrisk3D extends EventDispatcher {
 	/**
 	 * The player gives no context: the page hears it once, the movie shows
 	 * in its rectangle that it needs WebGL, and stops asking and waiting; it
-	 * slows down to a few frames a second, since nothing plays.
+	 * slows down to a frame in a few seconds, since nothing plays.
 	 */
 	function NoContext(reason:String):Void {
 		if (m_noContext || m_context != null)
