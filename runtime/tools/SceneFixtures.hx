@@ -1,3 +1,4 @@
+import com.quarnell.ombrisk3d.scene.KSceneHeader;
 import com.quarnell.ombrisk3d.scene.KSceneRecordCodes.*;
 import haxe.io.Bytes;
 
@@ -138,17 +139,13 @@ class SceneFixtures {
 		return s.StaticView(true, [-30, 0, 0], [0, 0, 0], 0.2).End();
 	}
 
-	/** The still torus's background and the resize flag of its header. */
-	public static inline var STILL_TORUS_BACKGROUND = 0x203050;
-	public static inline var FLAG_RESIZE = 0x40;
-
 	/**
-	 * A lit torus in the middle of the view that stands still, in a movie
-	 * that resizes with its page: where the picture lies in the player and
-	 * what it covers show at any size.
+	 * A lit torus in the middle of the view that stands still, on a
+	 * background of #203050, in a movie that resizes with its page: where
+	 * the picture lies in the player and what it covers show at any size.
 	 */
 	public static function StillTorus():ReferenceSceneEncoder {
-		var s = new ReferenceSceneEncoder().Header(STILL_TORUS_BACKGROUND, 640, 300, 0, 0, 0x118 | FLAG_RESIZE).Ambient(0x404040);
+		var s = new ReferenceSceneEncoder().Header(0x203050, 640, 300, 0, 0, 0x118 | KSceneHeader.FLAG_RESIZE).Ambient(0x404040);
 		s.Material(1, 0xE04020, 1.0, 0xFFFFFF, 0, 0, 1, 1, 0.1, 20);
 		s.Resource(1).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Torus(1.0, 0.4, 24, 48, 0).ResourceMaterial(1, false, 0);
 		s.Instance(10, 1, 0, 0, [ZERO, ZERO, ONE], [[], [], []]);

@@ -44,8 +44,8 @@ class KOmbrisk3D extends EventDispatcher {
 	/**
 	 * The sides a back buffer can have: Stage3D refuses smaller ones; the
 	 * extended profiles draw up to 4096 pixels a side, every profile up to
-	 * 2048. Larger ones are not asked for: a player may fail on them
-	 * without a word.
+	 * 2048. Larger ones are not asked for: a player may stop altogether on
+	 * one larger than its graphics can hold, instead of refusing it.
 	 */
 	public static inline var MIN_BACK_BUFFER_SIDE = KBackBufferSize.MIN_SIDE;
 	public static inline var MAX_BACK_BUFFER_SIDE = 4096;
