@@ -213,7 +213,7 @@ export async function launchEngine(engine, { lang = 'C.UTF-8', webgl = true, sca
 
 // What is missing for the engines to run here, as lines (tools/setup.sh
 // installs it).
-export function missingEngines() {
+function missingEngines() {
   const missing = [];
   const need = (file, what) => {
     if (!fs.existsSync(file)) missing.push(`${file} (${what})`);
@@ -223,6 +223,34 @@ export function missingEngines() {
   need(process.env.OMBRISK_PYTHON || '/usr/bin/python3', 'Debian package python3-gi');
   if (!fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) missing.push(`${here}/node_modules/puppeteer-core (npm ci)`);
   return missing;
+}
+
+// The engines a test runs in: those its command line names, or all. A
+// name that is no engine ends the test with its `usage`, an engine that
+// cannot run here with what is missing.
+export function chosenEngines(chosen, usage) {
+  if (chosen.some((e) => !engineNames.includes(e))) {
+    console.error(usage);
+    process.exit(2);
+  }
+  const missing = missingEngines();
+  if (missing.length > 0) {
+    console.error(`The browsers are missing: run tools/setup.sh.\n  ${missing.join('\n  ')}`);
+    process.exit(1);
+  }
+  return chosen.length > 0 ? chosen : engineNames;
+}
+
+// Waits until the page has heard a report that `test` takes, or `timeoutMs`
+// passes; gives the reports so far and whether one was heard.
+export async function waitForReport(page, test, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const messages = (await page.evaluate('window.ombriskMessages ? window.ombriskMessages.slice() : []')) || [];
+    if (messages.some(test)) return { reached: true, messages };
+    if (Date.now() > until) return { reached: false, messages };
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
 
 // The pixels of `png` in the rectangle at (x, y) of `width` by `height`.

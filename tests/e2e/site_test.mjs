@@ -39,20 +39,16 @@ if (!process.env.OMBRISK_SITE_TEST_DISPLAY) {
   process.exit(run.status === null ? 1 : run.status);
 }
 const { openFolderServer, pixelAt } = await import('./player.mjs');
-const { launchEngine, engineNames, missingEngines, crop } = await import('./engines.mjs');
+const { launchEngine, engineNames, chosenEngines, waitForReport, crop } = await import('./engines.mjs');
 const { PNG } = await import('pngjs');
 
 const [writer, playerFolder, moviePath, root, ...chosen] = process.argv.slice(2);
-if (!writer || !playerFolder || !moviePath || !root || chosen.some((e) => !engineNames.includes(e))) {
-  console.error(`usage: node site_test.mjs <publish_page_writer> <player folder> <still-torus movie.swf> <work folder> [${engineNames.join('|')} ...]`);
+const usage = `usage: node site_test.mjs <publish_page_writer> <player folder> <still-torus movie.swf> <work folder> [${engineNames.join('|')} ...]`;
+if (!writer || !playerFolder || !moviePath || !root) {
+  console.error(usage);
   process.exit(2);
 }
-const engines = chosen.length > 0 ? chosen : engineNames;
-const missing = missingEngines();
-if (missing.length > 0) {
-  console.error(`The browsers are missing: run tools/setup.sh.\n  ${missing.join('\n  ')}`);
-  process.exit(1);
-}
+const engines = chosenEngines(chosen, usage);
 
 const pageColour = [0x33, 0x66, 0x99];
 const sceneColour = [0x20, 0x30, 0x50];
@@ -135,18 +131,6 @@ function wrongWith(label, m, reference) {
 function offCentre(label, m, reference) {
   if (m.centre.every((v, i) => Math.abs(v - reference.centre[i]) <= 0.02)) return [];
   return [`${label}: the torus's middle is at ${m.centre.map((v) => v.toFixed(3))}, not within 2 % of ${reference.centre.map((v) => v.toFixed(3))} (at 1920x1080)`];
-}
-
-// Waits until the page has heard a report that `test` takes, or `timeoutMs`
-// passes; gives whether one was heard and the reports.
-async function waitForReport(page, test, timeoutMs) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const messages = (await page.evaluate('window.ombriskMessages ? window.ombriskMessages.slice() : []')) || [];
-    if (messages.some(test)) return { reached: true, messages };
-    if (Date.now() > until) return { reached: false, messages };
-    await sleep(100);
-  }
 }
 
 // The shot of the window at `size` once the movie has followed it (a few

@@ -51,21 +51,17 @@ if (!process.env.DISPLAY) {
   process.exit(run.status === null ? 1 : run.status);
 }
 const { openFolderServer, pixelAt } = await import('./player.mjs');
-const { launchEngine, engineNames, missingEngines, crop } = await import('./engines.mjs');
+const { launchEngine, engineNames, chosenEngines, waitForReport, crop } = await import('./engines.mjs');
 const { comparePictures, agrees, keepPictures } = await import('./render_test.mjs');
 const { PNG } = await import('pngjs');
 
 const [published, artifacts, ...chosen] = process.argv.slice(2);
-if (!published || !artifacts || chosen.some((e) => !engineNames.includes(e))) {
-  console.error(`usage: node window_publish_test.mjs <published folder> <artifact folder> [${engineNames.join('|')} ...]`);
+const usage = `usage: node window_publish_test.mjs <published folder> <artifact folder> [${engineNames.join('|')} ...]`;
+if (!published || !artifacts) {
+  console.error(usage);
   process.exit(2);
 }
-const engines = chosen.length > 0 ? chosen : engineNames;
-const missing = missingEngines();
-if (missing.length > 0) {
-  console.error(`The browsers are missing: run tools/setup.sh.\n  ${missing.join('\n  ')}`);
-  process.exit(1);
-}
+const engines = chosenEngines(chosen, usage);
 fs.mkdirSync(artifacts, { recursive: true });
 const layouts = fs
   .readFileSync(path.join(published, 'pages.txt'), 'utf8')
@@ -85,18 +81,6 @@ const locales = ['C.UTF-8', 'en_US.UTF-8'];
 const playsFromDisk = { chromium: false, firefox: true, webkit: false };
 const describe = (r) => `overlap ${(100 * r.overlap).toFixed(2)} %, mean difference ${r.meanDifference.toFixed(2)} levels over ${r.pixels} pixels`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Waits until the page has heard a report that `test` takes, or `timeoutMs`
-// passes; gives the reports so far and whether one was heard.
-async function waitForReport(page, test, timeoutMs) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const messages = (await page.evaluate('window.ombriskMessages ? window.ombriskMessages.slice() : []')) || [];
-    if (messages.some(test)) return { reached: true, messages };
-    if (Date.now() > until) return { reached: false, messages };
-    await sleep(100);
-  }
-}
 
 const playersOnPage = `Array.from(document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player')).map((e) => {
   const r = e.getBoundingClientRect();
