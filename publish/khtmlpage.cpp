@@ -2,6 +2,7 @@
 
 #include "publish/kformat.h"
 #include "publish/kpageplayer.h"
+#include "publish/kpagewatch.h"
 #include "publish/kwebtext.h"
 
 namespace {
@@ -162,6 +163,9 @@ std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPag
                "window.RufflePlayer.config = { autoplay: \"on\", splashScreen: false, "
                "unmuteOverlay: \"hidden\", backgroundColor: \"#%06X\" };</script>\r\n",
                b);
+  // Before the player's script: it hears of the player's files that do
+  // not load, and holds the player back in a browser without WebGL.
+  out += KPageWatch::ScriptElement(address, values);
   AppendFormat(out, "<script type=\"text/javascript\" src=\"%s/%s\"></script>\r\n",
                KPagePlayer::FolderName, KPagePlayer::ScriptName);
   if (values.enableResizing)

@@ -16,7 +16,8 @@ struct KPageValues {
 // it uses when the movie fills the browser window, and the empty black page
 // of Test movie. Every line ends in CR LF. The page's head sets up and loads
 // the Flash player copied beside it (KPagePlayer), which takes the page's
-// object and embed elements over. The movie is named by its file
+// object and embed elements over, and its own script (KPageWatch) names
+// what keeps the movie from playing there. The movie is named by its file
 // name only, so page and movie belong in one folder; the name is
 // percent-encoded as an address and then escaped for the HTML attribute or
 // JavaScript string that holds it.

@@ -16,8 +16,9 @@
  * "damaged-png", a textured plane of a PNG image whose compressed pixels
  * are damaged; "empty", no scene data at all (an empty file);
  * "links", "hover" and "camera-input", the interaction scenes of
- * SceneFixtures, and "still-instances", its boxes that stand still (their
- * own headers).
+ * SceneFixtures, "still-instances", its boxes that stand still, and
+ * "still-torus", its torus that stands still in a movie that resizes with
+ * its page (their own headers).
  */
 class MakeScene {
 	static function main() {
@@ -52,6 +53,8 @@ class MakeScene {
 				SceneFixtures.CameraInput().GetBytes();
 			case "still-instances":
 				SceneFixtures.StillInstances().GetBytes();
+			case "still-torus":
+				SceneFixtures.StillTorus().GetBytes();
 			case "bad-texture":
 				scene.Ambient(0x000000).StaticView(true, [0, 0, 0], [0, 0, 0], 1.0).Texture(false, 7, haxe.io.Bytes.ofString("no image")).End().GetBytes();
 			case "damaged-jpeg":

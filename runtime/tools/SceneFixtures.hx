@@ -1,3 +1,4 @@
+import com.quarnell.ombrisk3d.scene.KSceneHeader;
 import com.quarnell.ombrisk3d.scene.KSceneRecordCodes.*;
 import haxe.io.Bytes;
 
@@ -136,6 +137,20 @@ class SceneFixtures {
 		for (i in 0...12)
 			s.Instance(10 + i, 1, 0, 0, [[1.5 * i - 8.25, 0, 0], [0, 10 * i, 20], ONE], [[], [], []]);
 		return s.StaticView(true, [-30, 0, 0], [0, 0, 0], 0.2).End();
+	}
+
+	/**
+	 * A lit torus in the middle of the view that stands still, on a
+	 * background of #203050, in a movie that resizes with its page: where
+	 * the picture lies in the player and what it covers show at any size.
+	 */
+	public static function StillTorus():ReferenceSceneEncoder {
+		var s = new ReferenceSceneEncoder().Header(0x203050, 640, 300, 0, 0, 0x118 | KSceneHeader.FLAG_RESIZE).Ambient(0x404040);
+		s.Material(1, 0xE04020, 1.0, 0xFFFFFF, 0, 0, 1, 1, 0.1, 20);
+		s.Resource(1).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Torus(1.0, 0.4, 24, 48, 0).ResourceMaterial(1, false, 0);
+		s.Instance(10, 1, 0, 0, [ZERO, ZERO, ONE], [[], [], []]);
+		s.Light(0, 0xFFFFFF, 20, [Key(1, [3, -4, 3], 0, 0)], []);
+		return s.StaticView(true, [-60, 0, 0], [0, 0, 0], 0.3).End();
 	}
 
 	/** The stage of the interaction scenes, and where on it x = 1 (at z = 0) stands from the centre, in pixels. */

@@ -9,7 +9,12 @@
 //   const page = await browser.open(url, { width, height });
 //   await page.evaluate('document.title');   // an expression's value
 //   const png = await page.shot();           // the viewport, decoded
+//   await page.resize(width, height);        // the viewport, a new size
 //   await page.close(); await browser.close();
+//
+// A page opened with `scale` has that many device pixels to a CSS pixel,
+// as on a screen at 200 % (Chromium and Firefox); WebKitGTK takes its
+// scale at the start, as GTK does (`launchEngine('webkit', { scale })`).
 //
 // Every page hears the runtime's reports: it gets the function
 // ombriskMessage, which keeps them in window.ombriskMessages, before any
@@ -54,8 +59,8 @@ async function launchChromium({ lang, webgl }) {
     env: environment(lang),
   });
   return {
-    async open(url, { width, height }) {
-      const context = await browser.newContext({ viewport: { width, height } });
+    async open(url, { width, height, scale = 1 }) {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
       const page = await context.newPage();
       const consoleLines = [];
       page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
@@ -66,6 +71,7 @@ async function launchChromium({ lang, webgl }) {
         consoleLines,
         evaluate: (expression) => page.evaluate(expression),
         shot: async () => PNG.sync.read(await page.screenshot({ timeout: 60000 })),
+        resize: (w, h) => page.setViewportSize({ width: w, height: h }),
         close: () => context.close(),
       };
     },
@@ -94,18 +100,19 @@ async function launchFirefox({ lang, webgl }) {
     throw e;
   }
   return {
-    async open(url, { width, height }) {
+    async open(url, { width, height, scale = 1 }) {
       const page = await browser.newPage();
       const consoleLines = [];
       page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
       page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
-      await page.setViewport({ width, height });
+      await page.setViewport({ width, height, deviceScaleFactor: scale });
       await page.evaluateOnNewDocument(listener);
       await page.goto(url, { waitUntil: 'domcontentloaded' });
       return {
         consoleLines,
         evaluate: (expression) => page.evaluate(expression),
         shot: async () => PNG.sync.read(Buffer.from(await page.screenshot())),
+        resize: (w, h) => page.setViewport({ width: w, height: h, deviceScaleFactor: scale }),
         close: () => page.close(),
       };
     },
@@ -116,10 +123,11 @@ async function launchFirefox({ lang, webgl }) {
   };
 }
 
-async function launchWebKit({ lang, webgl }) {
+async function launchWebKit({ lang, webgl, scale }) {
   if (!webgl) throw new Error('the WebKitGTK driver has no run without WebGL');
   const work = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-webkit-'));
   const env = { ...environment(lang), XDG_CACHE_HOME: path.join(work, 'cache'), XDG_DATA_HOME: path.join(work, 'data') };
+  if (scale !== 1) env.GDK_SCALE = String(scale);
   const child = spawn(process.env.OMBRISK_PYTHON || '/usr/bin/python3', [path.join(here, 'webkit_driver.py')], {
     stdio: ['pipe', 'pipe', 'pipe', 'pipe'],
     env,
@@ -174,6 +182,7 @@ async function launchWebKit({ lang, webgl }) {
           await send({ cmd: 'shot', path: shotPath });
           return PNG.sync.read(await fsp.readFile(shotPath));
         },
+        resize: (w, h) => send({ cmd: 'resize', width: w, height: h }),
         close: () => send({ cmd: 'close' }),
       };
     },
@@ -194,17 +203,17 @@ async function launchWebKit({ lang, webgl }) {
 }
 
 // Starts `engine` under the locale `lang`; without `webgl` the browser
-// gives pages no WebGL.
-export async function launchEngine(engine, { lang = 'C.UTF-8', webgl = true } = {}) {
+// gives pages no WebGL. WebKitGTK draws every page at `scale`.
+export async function launchEngine(engine, { lang = 'C.UTF-8', webgl = true, scale = 1 } = {}) {
   if (engine === 'chromium') return launchChromium({ lang, webgl });
   if (engine === 'firefox') return launchFirefox({ lang, webgl });
-  if (engine === 'webkit') return launchWebKit({ lang, webgl });
+  if (engine === 'webkit') return launchWebKit({ lang, webgl, scale });
   throw new Error(`no engine ${engine}`);
 }
 
 // What is missing for the engines to run here, as lines (tools/setup.sh
 // installs it).
-export function missingEngines() {
+function missingEngines() {
   const missing = [];
   const need = (file, what) => {
     if (!fs.existsSync(file)) missing.push(`${file} (${what})`);
@@ -214,6 +223,34 @@ export function missingEngines() {
   need(process.env.OMBRISK_PYTHON || '/usr/bin/python3', 'Debian package python3-gi');
   if (!fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) missing.push(`${here}/node_modules/puppeteer-core (npm ci)`);
   return missing;
+}
+
+// The engines a test runs in: those its command line names, or all. A
+// name that is no engine ends the test with its `usage`, an engine that
+// cannot run here with what is missing.
+export function chosenEngines(chosen, usage) {
+  if (chosen.some((e) => !engineNames.includes(e))) {
+    console.error(usage);
+    process.exit(2);
+  }
+  const missing = missingEngines();
+  if (missing.length > 0) {
+    console.error(`The browsers are missing: run tools/setup.sh.\n  ${missing.join('\n  ')}`);
+    process.exit(1);
+  }
+  return chosen.length > 0 ? chosen : engineNames;
+}
+
+// Waits until the page has heard a report that `test` takes, or `timeoutMs`
+// passes; gives the reports so far and whether one was heard.
+export async function waitForReport(page, test, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const messages = (await page.evaluate('window.ombriskMessages ? window.ombriskMessages.slice() : []')) || [];
+    if (messages.some(test)) return { reached: true, messages };
+    if (Date.now() > until) return { reached: false, messages };
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
 
 // The pixels of `png` in the rectangle at (x, y) of `width` by `height`.

@@ -19,9 +19,11 @@ const { openPlayer, pixelAt } = await import('./player.mjs');
 // The movies' own frame is 640 by 480 pixels. The player shows the page
 // colour wherever the movie draws nothing (it replaces the movie's black
 // background), so a back buffer cleared to black shows. The runtime sizes
-// its back buffer to the scene's stage, within what Stage3D takes (32 to
-// 2048 pixels a side), and clears it to the scene's background: that
-// colour must fill exactly the back buffer's rectangle of the frame.
+// its back buffer to the scene's stage, within what it asks of Stage3D (32
+// to 4096 pixels a side; a larger stage's buffer made smaller in the
+// stage's proportions and put in its middle), and clears it to the scene's
+// background: that colour must fill exactly the back buffer's rectangle of
+// the frame.
 //
 // Each case lists the messages the page must hear, in this order (strings
 // or patterns), and the rectangle drawn (none when the scene is refused).
@@ -52,8 +54,8 @@ const everyKindSummary = summary('640x300', '203040', {
     '38 x1 39 x1 40 x1 41 x1 42 x1 43 x1 44 x1 45 x1 46 x1 48 x3 49 x3 50 x1 51 x1 52 x1 53 x21',
 });
 const everyKindBuilt = /^geometry built: 21 resources, 583 vertices, 936 faces in \d+ ms \(#100 0\/0 \d+ ms, #101 8\/14 \d+ ms, /;
-const clamped = (stage, buffer) =>
-  `stage3D note: the stage of ${stage} takes a back buffer of ${buffer} (Stage3D draws 32 to 2048 pixels a side)`;
+const clamped = (stage, buffer, at = '0,0') =>
+  `stage3D note: the stage of ${stage} takes a back buffer of ${buffer} at ${at} (the player draws 32 to 4096 pixels a side)`;
 const cases = {
   template: {
     messages: [ready, summary('640x300', '000000'), timeline(), presented],
@@ -71,9 +73,22 @@ const cases = {
     messages: [ready, summary('16x16', '00FF00'), clamped('16x16', '32x32'), timeline(), presented],
     drawn: { width: 32, height: 32, colour: [0, 255, 0] },
   },
+  // The middle of a stage far larger than the frame is further from its
+  // corner than the player puts a Stage3D: the buffer stays at the corner.
   'stage-huge': {
-    messages: [ready, summary('65535x65535', '00FF00'), clamped('65535x65535', '2048x2048'), timeline(), presented],
-    drawn: { width: 2048, height: 2048, colour: [0, 255, 0] },
+    messages: [
+      ready,
+      summary('65535x65535', '00FF00'),
+      /^stage3D note: the back buffer cannot be put at 30719,30719 \(.+\); it stays at the corner$/,
+      clamped('65535x65535', '4096x4096'),
+      timeline(),
+      presented,
+    ],
+    drawn: { width: 4096, height: 4096, colour: [0, 255, 0] },
+  },
+  'stage-wide': {
+    messages: [ready, summary('4200x400', '00FF00'), clamped('4200x400', '4096x390', '52,5'), timeline(), presented],
+    drawn: { x: 52, y: 5, width: 4096, height: 390, colour: [0, 255, 0] },
   },
   geometry: {
     messages: [
@@ -278,7 +293,7 @@ function check(expected, result) {
     return failures;
   }
   // Every pixel: the scene's background inside the back buffer, the page colour outside.
-  const drawn = expected.drawn || { width: 0, height: 0, colour: pageColour };
+  const drawn = { x: 0, y: 0, ...(expected.drawn || { width: 0, height: 0, colour: pageColour }) };
   // A scene with objects shows them inside the back buffer, and only there.
   let wrongInside = 0;
   let wrongOutside = 0;
@@ -286,7 +301,7 @@ function check(expected, result) {
   let firstWrong = null;
   for (let y = 0; y < movieFrame.height; y++) {
     for (let x = 0; x < movieFrame.width; x++) {
-      const inside = x < drawn.width && y < drawn.height;
+      const inside = x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y && y < drawn.y + drawn.height;
       const colour = pixelAt(result.png, x, y);
       if (!near(colour, inside ? drawn.colour : pageColour)) {
         if (inside && drawn.objects) objectPixels++;

@@ -20,8 +20,10 @@
 // more, all of it in its folder.
 //
 // Then a browser without WebGL (Chromium without 3D graphics, Firefox
-// with WebGL turned off) plays the fixed layout: the movie reports once that it has no
-// 3D context and shows, in its rectangle, that it needs WebGL.
+// with WebGL turned off) opens the fixed layout: the page says in the
+// movie's rectangle that the movie needs WebGL, without starting the
+// player, and the console stays nearly empty; the movie alone, on a page
+// without the published page's script, says so itself.
 //
 //   node window_publish_test.mjs <published folder> <artifact folder> [engine ...]
 //
@@ -32,6 +34,7 @@
 // frame in each engine and the size of what a user uploads of each layout
 // are printed.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -48,21 +51,17 @@ if (!process.env.DISPLAY) {
   process.exit(run.status === null ? 1 : run.status);
 }
 const { openFolderServer, pixelAt } = await import('./player.mjs');
-const { launchEngine, engineNames, missingEngines, crop } = await import('./engines.mjs');
+const { launchEngine, engineNames, chosenEngines, waitForReport, crop } = await import('./engines.mjs');
 const { comparePictures, agrees, keepPictures } = await import('./render_test.mjs');
 const { PNG } = await import('pngjs');
 
 const [published, artifacts, ...chosen] = process.argv.slice(2);
-if (!published || !artifacts || chosen.some((e) => !engineNames.includes(e))) {
-  console.error(`usage: node window_publish_test.mjs <published folder> <artifact folder> [${engineNames.join('|')} ...]`);
+const usage = `usage: node window_publish_test.mjs <published folder> <artifact folder> [${engineNames.join('|')} ...]`;
+if (!published || !artifacts) {
+  console.error(usage);
   process.exit(2);
 }
-const engines = chosen.length > 0 ? chosen : engineNames;
-const missing = missingEngines();
-if (missing.length > 0) {
-  console.error(`The browsers are missing: run tools/setup.sh.\n  ${missing.join('\n  ')}`);
-  process.exit(1);
-}
+const engines = chosenEngines(chosen, usage);
 fs.mkdirSync(artifacts, { recursive: true });
 const layouts = fs
   .readFileSync(path.join(published, 'pages.txt'), 'utf8')
@@ -82,18 +81,6 @@ const locales = ['C.UTF-8', 'en_US.UTF-8'];
 const playsFromDisk = { chromium: false, firefox: true, webkit: false };
 const describe = (r) => `overlap ${(100 * r.overlap).toFixed(2)} %, mean difference ${r.meanDifference.toFixed(2)} levels over ${r.pixels} pixels`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Waits until the page has heard a report that `test` takes, or `timeoutMs`
-// passes; gives the reports so far and whether one was heard.
-async function waitForReport(page, test, timeoutMs) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const messages = (await page.evaluate('window.ombriskMessages ? window.ombriskMessages.slice() : []')) || [];
-    if (messages.some(test)) return { reached: true, messages };
-    if (Date.now() > until) return { reached: false, messages };
-    await sleep(100);
-  }
-}
 
 const playersOnPage = `Array.from(document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player')).map((e) => {
   const r = e.getBoundingClientRect();
@@ -217,48 +204,106 @@ async function runLayout(browser, server, run, s) {
   return { failures, firstFrameMs };
 }
 
-// A browser without WebGL plays the fixed layout's page: one report that
-// there is no 3D context, and the notice in the movie's rectangle: a dark
-// box with light text in the middle of it.
-async function runWithoutWebGL(engine, server, s) {
+// The console lines that are errors: the browser's and the player's own
+// (which it logs as lines of its level ERROR).
+const errorLines = (lines) => lines.filter((l) => /^(error|pageerror):/.test(l) || l.includes('ERROR'));
+
+// A folder that holds the layout's published files and, beside its page,
+// "movie.html", a page of the test's own that plays the movie alone: the
+// player and the movie, without the published page's script.
+function movieOnlyFolder(s) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrisk-movie-only-'));
+  const layoutFolder = path.resolve(published, path.dirname(s.page));
+  for (const name of fs.readdirSync(layoutFolder)) fs.symlinkSync(path.join(layoutFolder, name), path.join(folder, name));
+  fs.writeFileSync(
+    path.join(folder, 'movie.html'),
+    '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>movie</title>\n' +
+      '<script>window.RufflePlayer = { config: { autoplay: "on", splashScreen: false, unmuteOverlay: "hidden" } };</script>\n' +
+      '<script src="ruffle/ruffle.js"></script></head>\n' +
+      `<body style="margin: 0"><embed src="scene.swf" type="application/x-shockwave-flash" width="${s.width}" height="${s.height}"></body></html>\n`,
+  );
+  return { folder, page: 'movie.html' };
+}
+
+// Counts the pixels of the notice in the rectangle at (x0, 0) of the
+// layout's size in a shot: its dark box and its light text.
+function noticePixels(shot, x0, s) {
+  const inPlace = crop(shot, x0, 0, s.width, s.height);
+  let box = 0;
+  let light = 0;
+  for (let y = 0; y < s.height; y++) {
+    for (let x = 0; x < s.width; x++) {
+      const [r, g, b] = pixelAt(inPlace, x, y);
+      if (Math.abs(r - 0x30) <= 6 && Math.abs(g - 0x30) <= 6 && Math.abs(b - 0x30) <= 6) box++;
+      if (r > 200 && g > 200 && b > 200) light++;
+    }
+  }
+  return { box, light, shown: box >= (s.width * s.height) / 8 && light >= 100 };
+}
+
+// A browser without WebGL opens the fixed layout's page: the page sees that
+// no WebGL context can be had and says so in the movie's rectangle (a dark
+// box with light text) without starting the player, and in 20 s the
+// console holds at most 3 errors. Beside it, the movie alone on a page of
+// the test's own (`movieOnly`, in the same folder) says so itself: it
+// reports once that it has no 3D context, shows the same notice, and the
+// player's tries for a context then come seldom (at most 3 errors in the
+// 10 s after the report).
+async function runWithoutWebGL(engine, server, s, movieOnly) {
   const failures = [];
-  const name = `${engine}-nowebgl-${s.layout}`;
   const window = { width: s.width + 200, height: s.height + 100 };
   const browser = await launchEngine(engine, { webgl: false });
+  const base = `http://127.0.0.1:${server.port}/`;
   try {
-    server.serve(path.join(published, path.dirname(s.page)));
-    const page = await browser.open(`http://127.0.0.1:${server.port}/${encodeURIComponent(path.basename(s.page))}`, window);
-    try {
-      const noContext = (m) => m.startsWith('stage3D error: no 3D graphics context');
-      const heard = await waitForReport(page, noContext, 60000);
-      if (!heard.reached) failures.push('the movie did not report that it has no 3D context');
-      // Frames later it has said so once, and the notice shows.
-      await sleep(1500);
-      const messages = (await page.evaluate('window.ombriskMessages.slice()')) || [];
-      const reports = messages.filter(noContext).length;
-      if (heard.reached && reports !== 1) failures.push(`the movie reported ${reports} times that it has no 3D context`);
-      const x0 = (window.width - s.width) / 2;
-      const shot = crop(await page.shot(), x0, 0, s.width, s.height);
-      fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(shot));
-      let box = 0;
-      let light = 0;
-      for (let y = 0; y < s.height; y++) {
-        for (let x = 0; x < s.width; x++) {
-          const [r, g, b] = pixelAt(shot, x, y);
-          if (Math.abs(r - 0x30) <= 6 && Math.abs(g - 0x30) <= 6 && Math.abs(b - 0x30) <= 6) box++;
-          if (r > 200 && g > 200 && b > 200) light++;
+    const pageCheck = async () => {
+      const opened = Date.now();
+      const page = await browser.open(base + encodeURIComponent(path.basename(s.page)), window);
+      try {
+        let notice = null;
+        let shot = null;
+        for (const until = opened + 20000; ; ) {
+          await sleep(500);
+          if (notice === null || !notice.shown) {
+            shot = await page.shot();
+            notice = noticePixels(shot, (window.width - s.width) / 2, s);
+          }
+          if (Date.now() > until) break;
         }
+        fs.writeFileSync(path.join(artifacts, `${engine}-nowebgl-${s.layout}.png`), PNG.sync.write(shot));
+        const errors = errorLines(page.consoleLines);
+        console.log(`     ${engine}-nowebgl-${s.layout}: ${notice.box} pixels of the page's notice box, ${notice.light} of its text; ${errors.length} console errors in 20 s`);
+        if (!notice.shown) failures.push(`the page shows no notice in the movie's rectangle (${notice.box} pixels of its box, ${notice.light} of its text)`);
+        if (errors.length > 3) failures.push(`the console holds ${errors.length} errors in 20 s:\n    ${errors.slice(0, 10).join('\n    ')}`);
+      } finally {
+        await page.close();
       }
-      const centre = pixelAt(shot, Math.floor(s.width / 2), 14);
-      console.log(`     ${name}: ${messages.filter(noContext).join('; ')}; ${box} pixels of the notice's box, ${light} of its text`);
-      if (box < (s.width * s.height) / 8 || light < 100) failures.push(`the movie's rectangle shows no notice (${box} pixels of its box, ${light} of its text, ${centre} near the top)`);
-      if (failures.length > 0) {
-        failures.push(`messages:\n    ${messages.join('\n    ')}`);
-        failures.push(`console:\n    ${page.consoleLines.filter((l) => !l.includes('Failed to create Context3d')).slice(-20).join('\n    ')}`);
+    };
+    const movieCheck = async () => {
+      const page = await browser.open(base + movieOnly, window);
+      try {
+        const noContext = (m) => m.startsWith('stage3D error: no 3D graphics context');
+        const heard = await waitForReport(page, noContext, 60000);
+        if (!heard.reached) {
+          failures.push(`the movie alone did not report that it has no 3D context: ${heard.messages.join('; ')}`);
+          return;
+        }
+        const before = errorLines(page.consoleLines).length;
+        await sleep(10000);
+        const messages = (await page.evaluate('window.ombriskMessages.slice()')) || [];
+        const reports = messages.filter(noContext).length;
+        if (reports !== 1) failures.push(`the movie alone reported ${reports} times that it has no 3D context`);
+        const shot = await page.shot();
+        fs.writeFileSync(path.join(artifacts, `${engine}-nowebgl-movie.png`), PNG.sync.write(shot));
+        const notice = noticePixels(shot, 0, s);
+        const later = errorLines(page.consoleLines).length - before;
+        console.log(`     ${engine}-nowebgl-movie: ${messages.filter(noContext).join('; ')}; ${notice.box} pixels of the notice's box, ${notice.light} of its text; ${later} console errors in the 10 s after`);
+        if (!notice.shown) failures.push(`the movie alone shows no notice (${notice.box} pixels of its box, ${notice.light} of its text)`);
+        if (later > 3) failures.push(`the movie alone's player writes ${later} errors in the 10 s after the report`);
+      } finally {
+        await page.close();
       }
-    } finally {
-      await page.close();
-    }
+    };
+    await Promise.all([pageCheck(), movieCheck()]);
   } finally {
     await browser.close();
   }
@@ -321,22 +366,29 @@ try {
       }
     }
   }
+  // The browsers without WebGL side by side: they wait more than they draw.
   const fixed = layouts.find((s) => s.layout === 'fixed');
-  for (const engine of engines.filter((e) => e !== 'webkit')) {
-    if (!fixed) break;
-    total++;
-    let failures;
-    try {
-      failures = await runWithoutWebGL(engine, server, fixed);
-    } catch (e) {
-      failures = [`the browser failed: ${e.stack || e}`];
+  if (fixed) {
+    const movieOnly = movieOnlyFolder(fixed);
+    server.serve(movieOnly.folder);
+    const runs = engines.filter((e) => e !== 'webkit').map(async (engine) => {
+      try {
+        return { engine, failures: await runWithoutWebGL(engine, server, fixed, movieOnly.page) };
+      } catch (e) {
+        return { engine, failures: [`the browser failed: ${e.stack || e}`] };
+      }
+    });
+    const results = await Promise.all(runs);
+    fs.rmSync(movieOnly.folder, { recursive: true, force: true });
+    for (const { engine, failures } of results) {
+      total++;
+      if (failures.length === 0) {
+        console.log(`ok   ${engine} without WebGL: the page and the movie show that it needs WebGL, the console stays quiet`);
+        continue;
+      }
+      failed++;
+      console.error(`FAIL ${engine} without WebGL:\n  ${failures.join('\n  ')}`);
     }
-    if (failures.length === 0) {
-      console.log(`ok   ${engine} without WebGL: the movie shows that it needs WebGL`);
-      continue;
-    }
-    failed++;
-    console.error(`FAIL ${engine} without WebGL:\n  ${failures.join('\n  ')}`);
   }
 } finally {
   await server.close();

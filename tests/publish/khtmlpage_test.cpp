@@ -52,6 +52,8 @@ TEST(KHtmlPage, AnOddMovieNameIsEscapedEverywhere) {
   const std::string resizing = KHtmlPage::MainPageText(OddName, Values(true));
   EXPECT_EQ(Count(resizing, "createFlash(\"" + address + "\",\"100%\""), 1);
   for (const std::string& page : {fixed, resizing}) {
+    // The page's own script fetches the movie by the same address.
+    EXPECT_EQ(Count(page, "var movie = \"" + address + "\";"), 1);
     EXPECT_EQ(page.find("a\"b"), std::string::npos);
     EXPECT_EQ(page.find("<c&"), std::string::npos);
     for (char c : page) EXPECT_LT(static_cast<unsigned char>(c), 0x80);

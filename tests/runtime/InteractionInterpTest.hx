@@ -63,6 +63,7 @@ class InteractionInterpTest {
 		FollowsClicks();
 		FliesToPhotoTargets();
 		SendsObjectEvents();
+		PicksWhereTheViewLies();
 		LooksAgainWhenTheSceneMoves();
 		TellsWhenItLeavesTheSceneAsItStands();
 		Sys.println('$passed passed, $failed failed');
@@ -534,6 +535,33 @@ class InteractionInterpTest {
 				'${KInteraction.EVENT_OUT} 2'
 			] : [];
 			Check(host.calls.join(", ") == expected.join(", "), 'object events with flags $flags: ${host.calls}');
+		}
+	}
+
+	/**
+	 * A view smaller than the stage, in its middle: the mouse points into it
+	 * where it lies, and around it at nothing, not even at a box that runs on
+	 * past the view's edges.
+	 */
+	static function PicksWhereTheViewLies() {
+		var s = Base(0x198);
+		s.Instance(1, 10, 0, 0, [ZERO, ZERO, [30, 1, 1]], STILL);
+		var scene = Scene(StraightView(s));
+		var host = new RecordingHost();
+		var interaction = new KInteraction(scene, null, host);
+		interaction.SetViewOrigin(100, 50);
+		var centre = Pixel(scene, [0, 0, 0.5]);
+		var presses = [
+			{what: "on the box where the view shows it", x: centre[0] + 100, y: centre[1] + 50, hits: true},
+			{what: "on the box's place on a view at the corner", x: centre[0], y: centre[1] - 60, hits: false},
+			{what: "left of the view, in line with the box", x: 50.0, y: centre[1] + 50, hits: false},
+			{what: "right of the view, in line with the box", x: 100 + 640 + 10.0, y: centre[1] + 50, hits: false}
+		];
+		for (p in presses) {
+			host.calls = [];
+			interaction.MouseDown(p.x, p.y);
+			interaction.MouseUp(p.x, p.y);
+			Check((host.calls.indexOf('${KInteraction.EVENT_DOWN} 1') >= 0) == p.hits, 'a press ${p.what}: ${host.calls}');
 		}
 	}
 

@@ -4,13 +4,14 @@ import com.quarnell.ombrisk3d.geometry.KGeometryResourceArray;
 import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
 import com.quarnell.ombrisk3d.math.KFloat32;
 import com.quarnell.ombrisk3d.math.KMatrix;
+import com.quarnell.ombrisk3d.render.KBackBufferSize;
 import com.quarnell.ombrisk3d.scene.KScene;
 import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
 import haxe.io.Bytes;
 
 /**
- * The scene stream reader and the build's check of the template movie, run
- * under `haxe --interp`:
+ * The scene stream reader, the build's check of the template movie and the
+ * back buffer's place on the stage, run under `haxe --interp`:
  *
  *   haxe -cp runtime -cp runtime/tools -cp tests/runtime --run RuntimeInterpTest <template.swf>
  *
@@ -58,6 +59,7 @@ class RuntimeInterpTest {
 		FailsOnGeometryRecordsItCannotBuild();
 		DistortsOnlyWithTheNoise();
 		SmoothCornersOfAVertexShareTheirNormal();
+		FitsTheBackBufferToTheStage();
 		Sys.println('$passed passed, $failed failed');
 		Sys.exit(failed == 0 ? 0 : 1);
 	}
@@ -326,5 +328,30 @@ class RuntimeInterpTest {
 		}
 		Check(s.faceCount > 1000 && Lambda.count(first) == sphere.vertexCount, 'the sphere has ${s.faceCount} faces on ${sphere.vertexCount} vertices');
 		Check(apart == 0, '$apart normal components of corners differ from those of the first corner at their vertex');
+	}
+
+	/**
+	 * The back buffer of a stage: the stage's own size where the player
+	 * draws it; a larger stage's made smaller by one factor, in its middle;
+	 * a side below Stage3D's smallest raised to it, from the corner.
+	 */
+	static function FitsTheBackBufferToTheStage() {
+		var cases:Array<{stage:Array<Int>, max:Int, buffer:Array<Int>}> = [
+			{stage: [1920, 1080], max: 4096, buffer: [1920, 1080, 0, 0]},
+			{stage: [4096, 4096], max: 4096, buffer: [4096, 4096, 0, 0]},
+			{stage: [5000, 1000], max: 4096, buffer: [4096, 819, 452, 90]},
+			{stage: [1000, 4500], max: 4096, buffer: [910, 4096, 45, 202]},
+			{stage: [2560, 1440], max: 2048, buffer: [2048, 1152, 256, 144]},
+			{stage: [65535, 65535], max: 4096, buffer: [4096, 4096, 30719, 30719]},
+			{stage: [65535, 100], max: 4096, buffer: [4096, 32, 30719, 34]},
+			{stage: [16, 16], max: 4096, buffer: [32, 32, 0, 0]},
+			{stage: [0, 0], max: 4096, buffer: [32, 32, 0, 0]},
+			{stage: [400, 10], max: 4096, buffer: [400, 32, 0, 0]}
+		];
+		for (c in cases) {
+			var b = KBackBufferSize.Fit(c.stage[0], c.stage[1], c.max);
+			var got = [b.width, b.height, b.x, b.y];
+			Check(got.join(" ") == c.buffer.join(" "), 'stage ${c.stage.join("x")} up to ${c.max}: $got, not ${c.buffer}');
+		}
 	}
 }

@@ -1,5 +1,6 @@
 package com.quarnell.ombrisk3d;
 
+import com.quarnell.ombrisk3d.render.KBackBufferSize;
 import com.quarnell.ombrisk3d.render.KRenderer;
 import com.quarnell.ombrisk3d.scene.KScene;
 import com.quarnell.ombrisk3d.scene.KSceneHeader;
@@ -40,9 +41,17 @@ class KOmbrisk3D extends EventDispatcher {
 	public static var SET_SCENE_FINISHED(default, never):String = "setSceneFinished";
 	public static var INITIALIZATION_FINISHED(default, never):String = "initializationFinished";
 
-	/** The sides a back buffer can have: Stage3D refuses smaller ones, and larger ones in the profiles of Flash Player 11. */
-	public static inline var MIN_BACK_BUFFER_SIDE = 32;
-	public static inline var MAX_BACK_BUFFER_SIDE = 2048;
+	/**
+	 * The sides a back buffer can have: Stage3D refuses smaller ones; the
+	 * extended profiles draw up to 4096 pixels a side, every profile up to
+	 * 2048. Larger ones are not asked for: a player may stop altogether on
+	 * one larger than its graphics can hold, instead of refusing it.
+	 */
+	public static inline var MIN_BACK_BUFFER_SIDE = KBackBufferSize.MIN_SIDE;
+	public static inline var MAX_BACK_BUFFER_SIDE = 4096;
+	public static inline var BASELINE_BACK_BUFFER_SIDE = 2048;
+	/** The profile asked for first, which draws the larger back buffers; then the player's default. */
+	public static inline var EXTENDED_PROFILE = "baselineExtended";
 	/** The FlashVars value of the frame to show and stop at. */
 	public static inline var TEST_FRAME_PARAMETER = "ombriskFrame";
 	/** The FlashVars value that has the movie run as fast as the player lets it and report its frame rate. */
@@ -57,8 +66,13 @@ class KOmbrisk3D extends EventDispatcher {
 	 */
 	public static inline var CONTEXT_WAIT_MS = 3000;
 	public static inline var CONTEXT_WAIT_FRAMES = 12;
-	/** The frame rate of a movie that has no context: nothing plays, and the player's own tries come seldom. */
-	public static inline var NO_CONTEXT_FRAME_RATE = 2;
+	/**
+	 * The frame rate of a movie that has no context: nothing plays, and a
+	 * player that tries again on every frame (and says so each time) tries
+	 * once in five seconds. The notice still follows the stage's size at
+	 * once.
+	 */
+	public static inline var NO_CONTEXT_FRAME_RATE = 0.2;
 
 	static var s_languageRuntimeStarted = false;
 
@@ -69,9 +83,13 @@ class KOmbrisk3D extends EventDispatcher {
 	var m_scene:KScene;
 	var m_timeline:KTimeline;
 	var m_interaction:KMovieInteraction;
-	/** The back buffer's size: the view the mouse points into. */
+	/** The back buffer's size and its top left corner on the stage: the view the mouse points into. */
 	var m_viewWidth = 0;
 	var m_viewHeight = 0;
+	var m_viewX = 0;
+	var m_viewY = 0;
+	/** The largest side the player grants a back buffer. */
+	var m_maxBackBufferSide = MAX_BACK_BUFFER_SIDE;
 	/** The player's clock at the last frame, in milliseconds. */
 	var m_lastTime = 0;
 	/** The scene being set: its textures being decoded (how many are still out), then its meshes being built (how many are). */
@@ -86,8 +104,9 @@ class KOmbrisk3D extends EventDispatcher {
 	/** Measuring the frame rate: the frames drawn since and the time it started (0 when not measuring). */
 	var m_measuredFrames = 0;
 	var m_measureStart = 0;
-	/** Waiting for the context: when it was asked for and the frames since; then whether there is none, and what says so. */
+	/** Waiting for the context: when it was asked for and the frames since, and whether of the extended profile; then whether there is none, and what says so. */
 	var m_contextAsked = 0;
+	var m_extendedAsked = false;
 	var m_contextWaitFrames = 0;
 	var m_noContext = false;
 	var m_notice:KNoContextNotice;
@@ -116,14 +135,38 @@ class KOmbrisk3D extends EventDispatcher {
 		m_stage3D = stage.stage3Ds[0];
 		m_stage3D.addEventListener(Event.CONTEXT3D_CREATE, Context3DCreated);
 		m_stage3D.addEventListener(ErrorEvent.ERROR, Context3DFailed);
+		m_clip.addEventListener(Event.ENTER_FRAME, WaitForContext);
+		RequestContext(true);
+	}
+
+	/**
+	 * Asks for a context of the extended profile, or of the player's
+	 * default one. A player that has no extended profile, or none on this
+	 * machine, refuses it at once or with an error event; the default one
+	 * is asked for then.
+	 */
+	function RequestContext(extended:Bool):Void {
+		m_extendedAsked = extended;
 		m_contextAsked = flash.Lib.getTimer();
 		m_contextWaitFrames = 0;
-		m_clip.addEventListener(Event.ENTER_FRAME, WaitForContext);
 		try {
-			m_stage3D.requestContext3D();
+			if (extended)
+				m_stage3D.requestContext3D("auto", cast EXTENDED_PROFILE);
+			else
+				m_stage3D.requestContext3D();
 		} catch (e:Error) {
-			NoContext(e.message);
+			ContextRefused(e.message);
 		}
+	}
+
+	/** The context asked for is refused: the default profile is asked for after the extended one, else there is none. */
+	function ContextRefused(reason:String):Void {
+		if (!m_extendedAsked) {
+			NoContext(reason);
+			return;
+		}
+		KPageReport.Send('stage3D note: no context of the $EXTENDED_PROFILE profile ($reason); asking for the default one');
+		RequestContext(false);
 	}
 
 	function WaitForContext(e:Event):Void {
@@ -139,7 +182,7 @@ class KOmbrisk3D extends EventDispatcher {
 	/**
 	 * The player gives no context: the page hears it once, the movie shows
 	 * in its rectangle that it needs WebGL, and stops asking and waiting; it
-	 * slows down to a few frames a second, since nothing plays.
+	 * slows down to a frame in a few seconds, since nothing plays.
 	 */
 	function NoContext(reason:String):Void {
 		if (m_noContext || m_context != null)
@@ -298,7 +341,7 @@ class KOmbrisk3D extends EventDispatcher {
 			m_measureStart = flash.Lib.getTimer();
 		}
 		m_interaction = new KMovieInteraction(m_scene, m_timeline, m_clip.stage, this);
-		m_interaction.interaction.SetViewSize(m_viewWidth, m_viewHeight);
+		SetInteractionView();
 		try {
 			m_scene.SetFrame(m_timeline.frame);
 			m_interaction.interaction.AfterFrame();
@@ -376,6 +419,11 @@ class KOmbrisk3D extends EventDispatcher {
 		ConfigureBackBuffer();
 	}
 
+	/**
+	 * Sets the back buffer up for the stage (the header's, or with the resize
+	 * flag the player's): of the stage's size where the player grants it,
+	 * else as large as it grants, whole and in the middle of the stage.
+	 */
 	function ConfigureBackBuffer():Bool {
 		var header = m_scene.header;
 		var stageWidth = header.StageWidth();
@@ -386,36 +434,66 @@ class KOmbrisk3D extends EventDispatcher {
 			stageWidth = stage.stageWidth;
 			stageHeight = stage.stageHeight;
 		}
-		var width = BackBufferSide(stageWidth);
-		var height = BackBufferSide(stageHeight);
-		if (width != stageWidth || height != stageHeight)
-			KPageReport.Send('stage3D note: the stage of ${stageWidth}x${stageHeight} takes a back buffer of ${width}x${height} '
-				+ '(Stage3D draws $MIN_BACK_BUFFER_SIDE to $MAX_BACK_BUFFER_SIDE pixels a side)');
-		try {
-			m_context.configureBackBuffer(width, height, Antialiasing(header.antialiasing), true);
-		} catch (e:Error) {
-			KPageReport.Send('initialize error: no back buffer of ${width}x${height}: ${e.message}');
+		var size = KBackBufferSize.Fit(stageWidth, stageHeight, m_maxBackBufferSide);
+		var refusal = SetBackBuffer(size);
+		if (refusal != null && m_maxBackBufferSide > BASELINE_BACK_BUFFER_SIDE
+			&& (size.width > BASELINE_BACK_BUFFER_SIDE || size.height > BASELINE_BACK_BUFFER_SIDE)) {
+			// A player of the default profile only: it draws every later
+			// back buffer at most as large as that one takes.
+			KPageReport.Send('stage3D note: no back buffer of ${size.width}x${size.height} ($refusal); '
+				+ 'the player draws at most $BASELINE_BACK_BUFFER_SIDE pixels a side');
+			m_maxBackBufferSide = BASELINE_BACK_BUFFER_SIDE;
+			size = KBackBufferSize.Fit(stageWidth, stageHeight, m_maxBackBufferSide);
+			refusal = SetBackBuffer(size);
+		}
+		if (refusal != null) {
+			KPageReport.Send('initialize error: no back buffer of ${size.width}x${size.height}: $refusal');
 			return false;
 		}
+		m_viewX = size.x;
+		m_viewY = size.y;
+		try {
+			m_stage3D.x = m_viewX;
+			m_stage3D.y = m_viewY;
+		} catch (e:Error) {
+			// Players place a Stage3D only so far from the stage's corner.
+			KPageReport.Send('stage3D note: the back buffer cannot be put at ${m_viewX},${m_viewY} (${e.message}); it stays at the corner');
+			m_viewX = m_viewY = 0;
+			m_stage3D.x = m_stage3D.y = 0;
+		}
+		if (size.width != stageWidth || size.height != stageHeight)
+			KPageReport.Send('stage3D note: the stage of ${stageWidth}x${stageHeight} takes a back buffer of ${size.width}x${size.height} '
+				+ 'at ${m_viewX},${m_viewY} (the player draws $MIN_BACK_BUFFER_SIDE to $m_maxBackBufferSide pixels a side)');
 		if (resizes)
-			m_scene.SetViewSize(width, height);
-		m_viewWidth = width;
-		m_viewHeight = height;
+			m_scene.SetViewSize(size.width, size.height);
+		m_viewWidth = size.width;
+		m_viewHeight = size.height;
 		if (m_interaction != null)
-			m_interaction.interaction.SetViewSize(width, height);
+			SetInteractionView();
 		if (m_renderer != null)
-			m_renderer.SetSize(width, height);
+			m_renderer.SetSize(size.width, size.height);
 		return true;
+	}
+
+	/** Sets the back buffer up at `size`; the player's reason when it refuses, else null. */
+	function SetBackBuffer(size:KBackBufferSize):String {
+		try {
+			m_context.configureBackBuffer(size.width, size.height, Antialiasing(m_scene.header.antialiasing), true);
+		} catch (e:Error) {
+			return e.message;
+		}
+		return null;
+	}
+
+	/** The mouse points into the back buffer where it lies on the stage. */
+	function SetInteractionView():Void {
+		m_interaction.interaction.SetViewSize(m_viewWidth, m_viewHeight);
+		m_interaction.interaction.SetViewOrigin(m_viewX, m_viewY);
 	}
 
 	/** The header's antialiasing as Stage3D takes it: 0, 2, 4 or 16 as they are, anything else off. */
 	public static function Antialiasing(value:Int):Int {
 		return value == 2 || value == 4 || value == 16 ? value : 0;
-	}
-
-	/** A side of the stage as the back buffer can take it. */
-	public static function BackBufferSide(side:Int):Int {
-		return side < MIN_BACK_BUFFER_SIDE ? MIN_BACK_BUFFER_SIDE : (side > MAX_BACK_BUFFER_SIDE ? MAX_BACK_BUFFER_SIDE : side);
 	}
 
 	function Context3DCreated(e:Event):Void {
@@ -447,7 +525,7 @@ class KOmbrisk3D extends EventDispatcher {
 
 	function Context3DFailed(e:ErrorEvent):Void {
 		if (m_context == null)
-			NoContext(e.text);
+			ContextRefused(e.text);
 		else
 			KPageReport.Send('stage3D error: ${e.text}');
 	}

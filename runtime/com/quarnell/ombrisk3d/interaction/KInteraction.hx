@@ -63,6 +63,8 @@ class KInteraction {
 	var m_needsPicking:Bool;
 	var m_width = 1;
 	var m_height = 1;
+	var m_originX = 0;
+	var m_originY = 0;
 
 	/** The mouse: on the stage, where, and the press (where it was, and on what). */
 	var m_inside = false;
@@ -106,6 +108,12 @@ class KInteraction {
 	public function SetViewSize(width:Int, height:Int):Void {
 		m_width = width < 1 ? 1 : width;
 		m_height = height < 1 ? 1 : height;
+	}
+
+	/** Where the view's top left corner is on the stage: a back buffer smaller than the stage sits in its middle. */
+	public function SetViewOrigin(x:Int, y:Int):Void {
+		m_originX = x;
+		m_originY = y;
 	}
 
 	function LookThrough(c:KCamera):Void {
@@ -282,7 +290,12 @@ class KInteraction {
 	function PickAt(x:Float, y:Float):KGeometryInstance {
 		if (!m_needsPicking)
 			return null;
-		var hit = m_picker.Pick(scene, 2 * x / m_width - 1, 1 - 2 * y / m_height);
+		// Around a view smaller than the stage the mouse is over nothing.
+		var viewX = 2 * (x - m_originX) / m_width - 1;
+		var viewY = 1 - 2 * (y - m_originY) / m_height;
+		if (viewX < -1 || viewX > 1 || viewY < -1 || viewY > 1)
+			return null;
+		var hit = m_picker.Pick(scene, viewX, viewY);
 		return hit == null ? null : hit.instance;
 	}
 

@@ -1,0 +1,286 @@
+// The published page as the visitors of a site meet it, in Chromium,
+// Firefox ESR and WebKitGTK (engines.mjs), from a web server on 127.0.0.1:
+//
+// - windows from 1000 by 2300 to 3840 by 2160 pixels, and a window of 1920
+//   by 1080 on a screen at 200 %: the resizing page of a torus that stands
+//   still (runtime/tools/SceneFixtures.hx) must cover the whole window
+//   with the scene, the page's own colour nowhere, and the torus's middle
+//   must lie within 2 % of the window's sides of where it lies at 1920 by
+//   1080. The page is opened at 3840 by 2160 (the time to its first frame
+//   is printed) and then given the other sizes, as a visitor's window is;
+// - an upload gone wrong, for each layout: the movie cut in half, the
+//   player's script missing, its WebAssembly module missing, and for the
+//   resizing page createflash.js missing: the page must name the file in
+//   the movie's place, in a dark box, and say that it must be uploaded
+//   again.
+//
+//   node site_test.mjs <publish_page_writer> <player folder> <still-torus movie.swf> <work folder> [engine ...]
+//
+// The pages are published into <work folder>/<case>/ by the page writer
+// (tests/publish/pagewriter.cpp) as the Publish command writes them, beside
+// a page colour of their own; each run's shot is kept as
+// <work folder>/<engine>-<case>.png. Firefox and WebKitGTK open windows:
+// the test runs on an X server of its own, large enough for them.
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
+  console.error(`The player packages are missing in ${here}/node_modules: run tools/setup.sh (npm ci).`);
+  process.exit(1);
+}
+if (!process.env.OMBRISK_SITE_TEST_DISPLAY) {
+  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 3840x2400x24', process.execPath, ...process.argv.slice(1)], {
+    stdio: 'inherit',
+    env: { ...process.env, OMBRISK_SITE_TEST_DISPLAY: '1' },
+  });
+  process.exit(run.status === null ? 1 : run.status);
+}
+const { openFolderServer, pixelAt } = await import('./player.mjs');
+const { launchEngine, engineNames, chosenEngines, waitForReport, crop } = await import('./engines.mjs');
+const { PNG } = await import('pngjs');
+
+const [writer, playerFolder, moviePath, root, ...chosen] = process.argv.slice(2);
+const usage = `usage: node site_test.mjs <publish_page_writer> <player folder> <still-torus movie.swf> <work folder> [${engineNames.join('|')} ...]`;
+if (!writer || !playerFolder || !moviePath || !root) {
+  console.error(usage);
+  process.exit(2);
+}
+const engines = chosenEngines(chosen, usage);
+
+const pageColour = [0x33, 0x66, 0x99];
+const sceneColour = [0x20, 0x30, 0x50];
+const noticeColour = [0x30, 0x30, 0x30];
+const stage = { width: 640, height: 300 };
+const near = (a, b, tolerance) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The pages: each layout as published, and each upload gone wrong.
+fs.rmSync(root, { recursive: true, force: true });
+const folderOf = (name) => path.join(root, name);
+for (const layout of ['fixed', 'resizing'])
+  execFileSync(writer, [playerFolder, folderOf(layout), moviePath, 'torus.swf', layout, String(stage.width), String(stage.height), pageColour.map((c) => c.toString(16).padStart(2, '0')).join('')]);
+const wasm = fs.readdirSync(path.join(folderOf('fixed'), 'ruffle')).find((f) => f.endsWith('.wasm'));
+const cannotPlay = 'The movie cannot play: ';
+const missingFile = (name) => `${cannotPlay}the file ${name} is missing on this site. It must be uploaded again.`;
+const breakages = [
+  {
+    name: 'cut',
+    spoil: (folder) => {
+      const movie = path.join(folder, 'torus.swf');
+      const bytes = fs.readFileSync(movie);
+      fs.writeFileSync(movie, bytes.subarray(0, bytes.length >> 1));
+    },
+    sentence: `${cannotPlay}its file torus.swf on this site is not whole (cut short, as by an upload that was broken off). It must be uploaded again.`,
+  },
+  { name: 'no-script', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', 'ruffle.js')), sentence: missingFile('ruffle/ruffle.js') },
+  { name: 'no-wasm', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', wasm)), sentence: missingFile(`ruffle/${wasm}`) },
+  { name: 'no-createflash', layouts: ['resizing'], spoil: (folder) => fs.rmSync(path.join(folder, 'createflash.js')), sentence: missingFile('createflash.js') },
+];
+const broken = [];
+for (const b of breakages)
+  for (const layout of b.layouts || ['fixed', 'resizing']) {
+    const name = `${layout}-${b.name}`;
+    fs.cpSync(folderOf(layout), folderOf(name), { recursive: true });
+    b.spoil(folderOf(name));
+    broken.push({ name, layout, sentence: b.sentence });
+  }
+
+// Where the torus lies in a shot of `width` by `height` pixels: the middle
+// of the pixels that are neither the scene's background nor the page's
+// colour, in fractions of the sides, with the share of each and whether
+// any of them lies on the window's edge.
+function measure(png, width, height) {
+  let bare = 0;
+  let count = 0;
+  let sumX = 0;
+  let sumY = 0;
+  let onEdge = false;
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const c = pixelAt(png, x, y);
+      if (near(c, pageColour, 10)) bare++;
+      else if (!near(c, sceneColour, 16)) {
+        count++;
+        sumX += x;
+        sumY += y;
+        if (x === 0 || y === 0 || x === width - 1 || y === height - 1) onEdge = true;
+      }
+    }
+  const share = (n) => n / (width * height);
+  return { bare: share(bare), torus: share(count), onEdge, centre: count > 0 ? [sumX / count / width, sumY / count / height] : [NaN, NaN] };
+}
+const describe = (m) => `centre ${m.centre.map((v) => v.toFixed(3)).join(', ')}, torus ${(100 * m.torus).toFixed(1)} %, page colour ${(100 * m.bare).toFixed(2)} %`;
+
+// What is wrong with a shot for the window of 1920 by 1080 pixels at 100 %
+// (`reference` null: the torus whole, off the edges, as no frame of another
+// size cut off by the window shows it) or for another one (its middle where
+// it is in `reference`), as lines.
+function wrongWith(label, m, reference) {
+  const failures = [];
+  if (m.bare > 0) failures.push(`${label}: the page's colour shows on ${(100 * m.bare).toFixed(2)} % of the window (${describe(m)})`);
+  // The torus takes a part of the window, and the scene's background the rest.
+  if (!(m.torus > 0.002 && m.torus < 0.5)) failures.push(`${label}: the torus does not show on the scene's background (${describe(m)})`);
+  if (reference === null && m.onEdge) failures.push(`${label}: the torus runs over the window's edge (${describe(m)})`);
+  if (reference !== null) failures.push(...offCentre(label, m, reference));
+  return failures;
+}
+
+function offCentre(label, m, reference) {
+  if (m.centre.every((v, i) => Math.abs(v - reference.centre[i]) <= 0.02)) return [];
+  return [`${label}: the torus's middle is at ${m.centre.map((v) => v.toFixed(3))}, not within 2 % of ${reference.centre.map((v) => v.toFixed(3))} (at 1920x1080)`];
+}
+
+// The shot of the window at `size` once the movie has followed it (a few
+// frames after the page's new size, on a slow renderer some seconds), kept
+// as <engine>-<size>.png; gives its measure and what is wrong with it.
+async function shotAt(page, engine, size, reference) {
+  const label = `${size.width}x${size.height}${size.scale ? ` at ${size.scale * 100} %` : ''}`;
+  const width = size.width * (size.scale || 1);
+  const height = size.height * (size.scale || 1);
+  let m = null;
+  let failures = [];
+  let shot = null;
+  for (const until = Date.now() + 30000; ; ) {
+    shot = await page.shot();
+    if (shot.width === width && shot.height === height) {
+      m = measure(shot, width, height);
+      failures = wrongWith(label, m, reference);
+      if (failures.length === 0) break;
+    } else {
+      failures = [`${label}: the shot is ${shot.width}x${shot.height}, not the window's size`];
+    }
+    if (Date.now() > until) break;
+    await sleep(500);
+  }
+  fs.writeFileSync(path.join(root, `${engine}-${label.replace(' at 200 %', '-200')}.png`), PNG.sync.write(shot));
+  if (m) console.log(`     ${engine} ${label}: ${describe(m)}`);
+  return { m, failures };
+}
+
+// The resizing page opened at 3840 by 2160, then given the other sizes, the
+// window of 1920 by 1080 first; then that window at 200 % (in `scaled`, a
+// browser of that scale for WebKitGTK). Gives what is wrong, as lines.
+async function runSizes(engine, browser, scaled, server) {
+  server.serve(folderOf('resizing'));
+  const url = `http://127.0.0.1:${server.port}/torus.html`;
+  const failures = [];
+  const opened = Date.now();
+  const page = await browser.open(url, { width: 3840, height: 2160 });
+  let reference = null;
+  try {
+    const first = await waitForReport(page, (m) => m === 'frame presented', 120000);
+    if (!first.reached) return [`at 3840x2160 the movie presented no frame: ${first.messages.join('; ')}`];
+    console.log(`     ${engine}: the first frame at 3840x2160 after ${((Date.now() - opened) / 1000).toFixed(1)} s`);
+    const large = await shotAt(page, engine, { width: 3840, height: 2160 }, null);
+    await page.resize(1920, 1080);
+    const middle = await shotAt(page, engine, { width: 1920, height: 1080 }, null);
+    failures.push(...large.failures, ...middle.failures);
+    if (middle.failures.length > 0) return failures;
+    reference = middle.m;
+    if (large.failures.length === 0) failures.push(...offCentre('3840x2160', large.m, reference));
+    for (const size of [{ width: 2560, height: 1440 }, { width: 1000, height: 2300 }]) {
+      await page.resize(size.width, size.height);
+      failures.push(...(await shotAt(page, engine, size, reference)).failures);
+    }
+    const errors = first.messages.filter((m) => m.includes(' error: '));
+    if (errors.length > 0) failures.push(`reported: ${errors.join('; ')}`);
+  } finally {
+    await page.close();
+  }
+  const scaledPage = await scaled.open(url, { width: 1920, height: 1080, scale: 2 });
+  try {
+    const first = await waitForReport(scaledPage, (m) => m === 'frame presented', 120000);
+    if (!first.reached) failures.push(`at 200 % the movie presented no frame: ${first.messages.join('; ')}`);
+    else failures.push(...(await shotAt(scaledPage, engine, { width: 1920, height: 1080, scale: 2 }, reference)).failures);
+  } finally {
+    await scaledPage.close();
+  }
+  return failures;
+}
+
+// A page of an upload gone wrong: its sentence in the movie's place, in the
+// dark box. Gives what is wrong, as lines.
+async function runBroken(engine, browser, server, b) {
+  server.serve(folderOf(b.name));
+  const window = { width: 1000, height: 600 };
+  const page = await browser.open(`http://127.0.0.1:${server.port}/torus.html`, window);
+  try {
+    let text = null;
+    for (const until = Date.now() + 20000; text === null && Date.now() < until; ) {
+      await sleep(250);
+      text = await page.evaluate("(function () { var box = document.getElementById('ombriskProblem'); return box ? box.textContent : null; })()");
+    }
+    // The movie's place: the middle cell at the stage's size, or the window.
+    const place = b.layout === 'fixed' ? [(window.width - stage.width) / 2, 0, stage.width, stage.height] : [0, 0, window.width, window.height];
+    let box = 0;
+    let shot = null;
+    for (const until = Date.now() + 10000; ; ) {
+      shot = await page.shot();
+      const inPlace = crop(shot, ...place);
+      box = 0;
+      for (let y = 0; y < inPlace.height; y++) for (let x = 0; x < inPlace.width; x++) if (near(pixelAt(inPlace, x, y), noticeColour, 4)) box++;
+      if (box > 10000 || Date.now() > until) break;
+      await sleep(250);
+    }
+    fs.writeFileSync(path.join(root, `${engine}-${b.name}.png`), PNG.sync.write(shot));
+    const failures = [];
+    if (text !== b.sentence) failures.push(`the page says ${JSON.stringify(text)}, not ${JSON.stringify(b.sentence)}`);
+    else if (box <= 10000) failures.push(`the sentence's box is not on the screen in the movie's place (${box} of its pixels)`);
+    if (failures.length > 0) failures.push(`console:\n    ${page.consoleLines.slice(-20).join('\n    ')}`);
+    return failures;
+  } finally {
+    await page.close();
+  }
+}
+
+const server = await openFolderServer();
+let failed = 0;
+let total = 0;
+const report = (label, failures, seconds) => {
+  total++;
+  if (failures.length === 0) {
+    console.log(`ok   ${label} (${seconds} s)`);
+    return;
+  }
+  failed++;
+  console.error(`FAIL ${label} (${seconds} s):\n  ${failures.join('\n  ')}`);
+};
+try {
+  for (const engine of engines) {
+    const browser = await launchEngine(engine);
+    try {
+      let started = Date.now();
+      let failures;
+      const scaled = engine === 'webkit' ? await launchEngine(engine, { scale: 2 }) : browser;
+      try {
+        failures = await runSizes(engine, browser, scaled, server);
+      } catch (e) {
+        failures = [`the browser failed: ${e.stack || e}`];
+      } finally {
+        if (scaled !== browser) await scaled.close();
+      }
+      report(`${engine} resizing page: the scene covers the window, its middle where it is at 1920x1080`, failures, ((Date.now() - started) / 1000).toFixed(1));
+      for (const b of broken) {
+        started = Date.now();
+        try {
+          failures = await runBroken(engine, browser, server, b);
+        } catch (e) {
+          failures = [`the browser failed: ${e.stack || e}`];
+        }
+        report(`${engine} ${b.name}: the page names what is wrong`, failures, ((Date.now() - started) / 1000).toFixed(1));
+      }
+    } finally {
+      await browser.close();
+    }
+  }
+} finally {
+  await server.close();
+}
+if (failed > 0) {
+  console.error(`${failed} of ${total} checks of the site's pages failed`);
+  process.exit(1);
+}
+console.log(`all ${total} checks of the site's pages passed`);
