@@ -19,6 +19,7 @@
 #include "bench/assimpreference.h"
 #include "bench/importbuilder.h"
 #include "core/klog.h"
+#include "core/klogrepeats.h"
 #include "import/kimportlwo.h"
 
 namespace {
@@ -140,6 +141,7 @@ void OursRecords(benchmark::State& state, const std::string& file) {
   if (!Present(state, file)) return;
   const bench::PageFaults faults;
   for (auto _ : state) {
+    KLogRepeats repeats;
     KImportLWO reader;
     if (!reader.Read(file)) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(reader.Layers().size());
