@@ -594,9 +594,13 @@ bool DeflatePngPart(const KImage& image, PngEncodePart& part) {
     if (j == 0) {
       std::memcpy(line.data() + 1, row, rowBytes);
     } else {
-      const unsigned char* above = row - rowBytes;
+      // The row and its filtered bytes apart, so that the differences are
+      // taken many at a time.
+      const unsigned char* __restrict from = row;
+      const unsigned char* __restrict above = row - rowBytes;
+      unsigned char* __restrict to = line.data() + 1;
       for (std::size_t i = 0; i < rowBytes; ++i)
-        line[i + 1] = static_cast<unsigned char>(row[i] - above[i]);
+        to[i] = static_cast<unsigned char>(from[i] - above[i]);
     }
     part.check =
         libdeflate_adler32(static_cast<std::uint32_t>(part.check), line.data(), line.size());
