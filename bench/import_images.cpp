@@ -19,17 +19,19 @@
 //
 // For the files whose images must change (their sides are not the texture
 // sides), "Floor/<format>/<file>" does the reference's work and then what
-// ours does more, with the fastest libraries at hand: each image brought to
-// the texture sides by stb_image_resize with the resampler's filters and
-// encoded again, a PNG by libdeflate at its fastest level and a JPEG by
-// libjpeg-turbo at quality 90; a JPEG is decoded by libjpeg-turbo, which is
-// faster at it than stb_image.
+// ours does more, each step by the fastest code at hand: each image brought
+// to the texture sides by our resampler (stb_image_resize, whose bytes it
+// makes, takes several times as long; Debian has no stb_image_resize2) and
+// encoded again, a PNG by zlib at its fastest level in one call (libdeflate
+// at its fastest takes about twice as long over these pictures' rows) and
+// a JPEG by libjpeg-turbo at quality 90; a JPEG is decoded by
+// libjpeg-turbo, which is faster at it than stb_image.
 //
 // After the table: the ratio of each file (ours over the reference, real
 // time, the median of repetitions where there are any, and over the floor
 // where there is one) and the geometric mean of each format's ratios.
-// assimp, stb_image and stb_image_resize are linked into this benchmark
-// only, never into the program.
+// assimp and stb_image are linked into this benchmark only, never into the
+// program.
 //
 // What a user waits for is one import in a process: with
 //   import_images_bench --once ours|bare|reference|floor <model file>
@@ -42,7 +44,7 @@
 #include <jpeglib.h>
 #include <libdeflate.h>
 #include <stb/stb_image.h>
-#include <stb/stb_image_resize.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
@@ -67,6 +69,7 @@
 #include "import/kimport.h"
 #include "import/kimportname.h"
 #include "import/kimportoptions.h"
+#include "objects/kimageresampler.h"
 #include "objects/ktextureimage.h"
 #include "scene/kscene.h"
 
@@ -247,22 +250,25 @@ void PutChunk(Bytes& out, const char* name, const unsigned char* data, std::size
 }
 
 // An 8-bit RGB or RGBA PNG, its rows filtered against the ones above,
-// deflated by libdeflate at its fastest level.
-Bytes LibdeflatePng(const Picture& picture) {
+// deflated by zlib at its fastest level in one call.
+Bytes ZlibPng(const Picture& picture) {
   const std::size_t row = static_cast<std::size_t>(picture.width) * picture.channels;
   Bytes raw((row + 1) * static_cast<std::size_t>(picture.height));
   for (int j = 0; j < picture.height; ++j) {
     unsigned char* to = raw.data() + (row + 1) * static_cast<std::size_t>(j);
     const unsigned char* from = picture.pixels.data() + row * static_cast<std::size_t>(j);
     to[0] = 2;
+    if (j == 0) {
+      std::copy(from, from + row, to + 1);
+      continue;
+    }
     for (std::size_t i = 0; i < row; ++i)
-      to[i + 1] = static_cast<unsigned char>(from[i] - (j > 0 ? from[i - row] : 0));
+      to[i + 1] = static_cast<unsigned char>(from[i] - from[i - row]);
   }
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
-  Bytes packed(libdeflate_zlib_compress_bound(compressor, raw.size()));
-  packed.resize(
-      libdeflate_zlib_compress(compressor, raw.data(), raw.size(), packed.data(), packed.size()));
-  libdeflate_free_compressor(compressor);
+  Bytes packed(compressBound(static_cast<uLong>(raw.size())));
+  uLongf length = static_cast<uLongf>(packed.size());
+  compress2(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size()), 1);
+  packed.resize(length);
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   Bytes header;
   PutBig32(header, static_cast<std::uint32_t>(picture.width));
@@ -288,15 +294,18 @@ bool DecodedImage(const Bytes& bytes, bool floor) {
                               &picture.height, &picture.channels, 0);
     benchmark::DoNotOptimize(pixels);
     if (pixels != nullptr && floor) {
-      // Grey pictures become RGB or RGBA, as ours makes them.
-      const int channels = picture.channels <= 2 ? picture.channels + 2 : picture.channels;
-      picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * channels);
-      for (std::size_t p = 0, n = static_cast<std::size_t>(picture.width) * picture.height; p < n;
-           ++p)
-        for (int c = 0; c < channels; ++c)
-          picture.pixels[p * channels + c] =
-              pixels[p * picture.channels + (picture.channels <= 2 ? (c < 3 ? 0 : 1) : c)];
-      picture.channels = channels;
+      const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
+      if (picture.channels >= 3) {
+        picture.pixels.assign(pixels, pixels + count * picture.channels);
+      } else {
+        // Grey pictures become RGB or RGBA, as ours makes them.
+        const int channels = picture.channels + 2;
+        picture.pixels.resize(count * channels);
+        for (std::size_t p = 0; p < count; ++p)
+          for (int c = 0; c < channels; ++c)
+            picture.pixels[p * channels + c] = pixels[p * picture.channels + (c < 3 ? 0 : 1)];
+        picture.channels = channels;
+      }
     }
     stbi_image_free(pixels);
   }
@@ -306,11 +315,11 @@ bool DecodedImage(const Bytes& bytes, bool floor) {
   if (!floor || !change || picture.pixels.empty()) return change;
   Picture resized{width, height, picture.channels, {}};
   resized.pixels.resize(static_cast<std::size_t>(width) * height * picture.channels);
-  stbir_resize_uint8_generic(
-      picture.pixels.data(), picture.width, picture.height, 0, resized.pixels.data(), width, height,
-      0, picture.channels, picture.channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0,
-      STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr);
-  const Bytes encoded = jpeg ? LibjpegEncoded(resized) : LibdeflatePng(resized);
+  KImageResampler::Resample(picture.pixels.data(), static_cast<unsigned>(picture.width),
+                            static_cast<unsigned>(picture.height),
+                            static_cast<unsigned>(picture.channels), resized.pixels.data(),
+                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+  const Bytes encoded = jpeg ? LibjpegEncoded(resized) : ZlibPng(resized);
   benchmark::DoNotOptimize(encoded.data());
   return change;
 }
