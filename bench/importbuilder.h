@@ -61,8 +61,9 @@ class ImportBuilder : public KImportSceneBuilder {
 // Rounds of a reader's whole import of file (the read, then the build into
 // an ImportBuilder); readerOf() gives each round's reader, the same one again
 // or a new one. As in the Import command, the log counts the repeats of a
-// round's complaints instead of writing each one. Reports the page faults a round meets and the
-// file's bytes a second; a missing file skips the benchmark.
+// round's complaints instead of writing each one. Reports the page faults a
+// round meets and the file's bytes a second; a missing file skips the
+// benchmark.
 template <class ReaderOf>
 void ImportRounds(benchmark::State& state, const std::string& file, ReaderOf readerOf) {
   SetLogFolder("/dev/null/none");
