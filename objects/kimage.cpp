@@ -153,39 +153,57 @@ Result RunJpegDecode(JpegDecodeJob& job) {
   return Result::Decoded;
 }
 
-// Writes the compressed bytes into a vector of the caller.
+struct JpegEncodeJob {
+  const KImage& image;
+  int quality;
+  std::vector<unsigned char> bytes;
+  // The compressed bytes as they are written: a block whose room is only
+  // written, never cleared, doubled when it is full.
+  std::unique_ptr<unsigned char[]> block;
+  std::size_t room = 0;
+  std::size_t used = 0;
+};
+
+// Writes the compressed bytes into the block of the caller's job.
 struct JpegSink {
   jpeg_destination_mgr manager;  // first: the library hands it back as info->dest
-  std::vector<unsigned char>* bytes;
+  JpegEncodeJob* job;
 };
 
 void GrowJpegSink(j_compress_ptr info, std::size_t used) {
-  auto* sink = reinterpret_cast<JpegSink*>(info->dest);
-  // The error exit jumps, so it is left outside the handler.
-  const bool grown = TryAllocate(
-      [&] { sink->bytes->resize(std::max<std::size_t>(sink->bytes->size() * 2, 1 << 16)); });
+  JpegEncodeJob& job = *reinterpret_cast<JpegSink*>(info->dest)->job;
+  // Room for half a byte a pixel's channel at first, more than most
+  // pictures take at any quality.
+  const std::size_t first = std::max<std::size_t>(job.image.Size() / 2, 1 << 16);
+  const std::size_t room = job.room == 0 ? first : job.room * 2;
+  bool grown = false;
+  {
+    std::unique_ptr<unsigned char[]> block = MakeArrayOrNull<unsigned char>(room);
+    if (block != nullptr) {
+      if (used > 0) std::memcpy(block.get(), job.block.get(), used);
+      job.block = std::move(block);
+      job.room = room;
+      grown = true;
+    }
+  }
+  // The error exit jumps, so it is left outside the block's scope.
   if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
-  sink->manager.next_output_byte = sink->bytes->data() + used;
-  sink->manager.free_in_buffer = sink->bytes->size() - used;
+  auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+  sink->manager.next_output_byte = job.block.get() + used;
+  sink->manager.free_in_buffer = job.room - used;
 }
 
 void InitJpegSink(j_compress_ptr info) { GrowJpegSink(info, 0); }
 
 boolean EmptyJpegSink(j_compress_ptr info) {
-  GrowJpegSink(info, reinterpret_cast<JpegSink*>(info->dest)->bytes->size());
+  GrowJpegSink(info, reinterpret_cast<JpegSink*>(info->dest)->job->room);
   return TRUE;
 }
 
 void TermJpegSink(j_compress_ptr info) {
   auto* sink = reinterpret_cast<JpegSink*>(info->dest);
-  sink->bytes->resize(sink->bytes->size() - sink->manager.free_in_buffer);
+  sink->job->used = sink->job->room - sink->manager.free_in_buffer;
 }
-
-struct JpegEncodeJob {
-  const KImage& image;
-  int quality;
-  std::vector<unsigned char> bytes;
-};
 
 bool RunJpegEncode(JpegEncodeJob& job) {
   jpeg_compress_struct info{};
@@ -197,7 +215,7 @@ bool RunJpegEncode(JpegEncodeJob& job) {
     return false;
   }
   jpeg_create_compress(&info);
-  sink.bytes = &job.bytes;
+  sink.job = &job;
   sink.manager.init_destination = InitJpegSink;
   sink.manager.empty_output_buffer = EmptyJpegSink;
   sink.manager.term_destination = TermJpegSink;
@@ -216,7 +234,7 @@ bool RunJpegEncode(JpegEncodeJob& job) {
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  return true;
+  return TryAllocate([&] { job.bytes.assign(job.block.get(), job.block.get() + job.used); });
 }
 
 // ---- PNG
@@ -881,7 +899,7 @@ KImage KImage::Resized(unsigned width, unsigned height) const {
 
 std::vector<unsigned char> KImage::EncodeJpeg(int quality) const {
   if (Empty()) return {};
-  JpegEncodeJob job{*this, quality, {}};
+  JpegEncodeJob job{*this, quality, {}, {}, 0, 0};
   if (!RunJpegEncode(job)) return {};
   return std::move(job.bytes);
 }
