@@ -262,8 +262,9 @@ Bytes ZlibPng(const Picture& picture) {
       std::copy(from, from + row, to + 1);
       continue;
     }
+    const unsigned char* above = from - row;
     for (std::size_t i = 0; i < row; ++i)
-      to[i + 1] = static_cast<unsigned char>(from[i] - from[i - row]);
+      to[i + 1] = static_cast<unsigned char>(from[i] - above[i]);
   }
   Bytes packed(compressBound(static_cast<uLong>(raw.size())));
   uLongf length = static_cast<uLongf>(packed.size());
