@@ -15,12 +15,17 @@ foreach(target modelimport_bench lwoimport_bench ximport_bench)
   endif()
 endforeach()
 # The import with images (bench/import_images.cpp) against assimp plus
-# stb_image (Debian's libstb) decoding the same images; both are linked into
-# this benchmark only.
+# stb_image (Debian's libstb) decoding the same images, and the floor of
+# the images' work with zlib and libjpeg-turbo; assimp and stb_image are
+# linked into this benchmark only.
 if(assimp_FOUND)
   find_package(PkgConfig REQUIRED)
+  find_package(JPEG REQUIRED)
+  find_package(ZLIB REQUIRED)
   pkg_check_modules(BENCH_STB REQUIRED IMPORTED_TARGET stb)
+  pkg_check_modules(BENCH_LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
   ombrisk_benchmark(import_images_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/import_images.cpp
     DEPS ombrisk_import ombrisk_scene)
-  target_link_libraries(import_images_bench PRIVATE assimp::assimp PkgConfig::BENCH_STB)
+  target_link_libraries(import_images_bench PRIVATE assimp::assimp PkgConfig::BENCH_STB
+    PkgConfig::BENCH_LIBDEFLATE JPEG::JPEG ZLIB::ZLIB)
 endif()

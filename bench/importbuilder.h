@@ -16,6 +16,7 @@
 
 #include "bench/pagefaults.h"
 #include "core/klog.h"
+#include "core/klogrepeats.h"
 #include "import/kimportscenebuilder.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kmaterial.h"
@@ -59,8 +60,10 @@ class ImportBuilder : public KImportSceneBuilder {
 
 // Rounds of a reader's whole import of file (the read, then the build into
 // an ImportBuilder); readerOf() gives each round's reader, the same one again
-// or a new one. Reports the page faults a round meets and the file's bytes a
-// second; a missing file skips the benchmark.
+// or a new one. As in the Import command, the log counts the repeats of a
+// round's complaints instead of writing each one. Reports the page faults a
+// round meets and the file's bytes a second; a missing file skips the
+// benchmark.
 template <class ReaderOf>
 void ImportRounds(benchmark::State& state, const std::string& file, ReaderOf readerOf) {
   SetLogFolder("/dev/null/none");
@@ -70,6 +73,7 @@ void ImportRounds(benchmark::State& state, const std::string& file, ReaderOf rea
   }
   const PageFaults faults;
   for (auto _ : state) {
+    KLogRepeats repeats;
     auto&& reader = readerOf();
     ImportBuilder builder;
     std::vector<unsigned> ids;

@@ -2,13 +2,17 @@
 // it exists) and a synthetic LWO2 grid of 360k quads with a UV map, read by
 // ours (the file read whole, its records, then filled geometry resources
 // through the benchmarks' builder without a scene) beside Debian's assimp in the same run
-// (ReadFile without post-processing, which also builds its meshes). assimp
-// is linked into this benchmark only, never into the program.
+// (ReadFile without post-processing, which also builds its meshes). After
+// the table, the ratio of each file (ours over assimp, real time, the
+// median of repetitions where there are any) and their geometric mean.
+// assimp is linked into this benchmark only, never into the program.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +22,9 @@
 
 #include "bench/assimpreference.h"
 #include "bench/importbuilder.h"
+#include "bench/support/ratioreporter.h"
 #include "core/klog.h"
+#include "core/klogrepeats.h"
 #include "import/kimportlwo.h"
 
 namespace {
@@ -140,6 +146,7 @@ void OursRecords(benchmark::State& state, const std::string& file) {
   if (!Present(state, file)) return;
   const bench::PageFaults faults;
   for (auto _ : state) {
+    KLogRepeats repeats;
     KImportLWO reader;
     if (!reader.Read(file)) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(reader.Layers().size());
@@ -152,21 +159,50 @@ void Assimp(benchmark::State& state, const std::string& file) { bench::AssimpRea
 #endif
 
 void OursGrid(benchmark::State& state) { Ours(state, GridFile()); }
-BENCHMARK_CAPTURE(Ours, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, box4_uv_layers, Corpus + "box4-uv-layers.lwo")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, teddy, Corpus + "Teddy.lwo")->Unit(benchmark::kMillisecond);
-BENCHMARK(OursGrid)->Unit(benchmark::kMillisecond);
 void OursRecordsGrid(benchmark::State& state) { OursRecords(state, GridFile()); }
-BENCHMARK_CAPTURE(OursRecords, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);
-BENCHMARK(OursRecordsGrid)->Unit(benchmark::kMillisecond);
 #if OMBRISK_REFERENCE_ASSIMP
 void AssimpGrid(benchmark::State& state) { Assimp(state, GridFile()); }
-BENCHMARK_CAPTURE(Assimp, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Assimp, box4_uv_layers, Corpus + "box4-uv-layers.lwo")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Assimp, teddy, Corpus + "Teddy.lwo")->Unit(benchmark::kMillisecond);
+#endif
+// Each file by ours and then by assimp, so that the two of a ratio run
+// close together.
+#if OMBRISK_REFERENCE_ASSIMP
+#define OMBRISK_BOTH(name, file)                                               \
+  BENCHMARK_CAPTURE(Ours, name, Corpus + file)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(Assimp, name, Corpus + file)->Unit(benchmark::kMillisecond)
+#else
+#define OMBRISK_BOTH(name, file) \
+  BENCHMARK_CAPTURE(Ours, name, Corpus + file)->Unit(benchmark::kMillisecond)
+#endif
+OMBRISK_BOTH(ngon3, "ngon3.lwo");
+OMBRISK_BOTH(box4_uv_layers, "box4-uv-layers.lwo");
+OMBRISK_BOTH(teddy, "Teddy.lwo");
+BENCHMARK(OursGrid)->Unit(benchmark::kMillisecond);
+#if OMBRISK_REFERENCE_ASSIMP
 BENCHMARK(AssimpGrid)->Unit(benchmark::kMillisecond);
 #endif
+BENCHMARK_CAPTURE(OursRecords, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursRecordsGrid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+#if OMBRISK_REFERENCE_ASSIMP
+  double logs = 0;
+  int count = 0;
+  for (const char* name : {"/ngon3", "/box4_uv_layers", "/teddy", "Grid"}) {
+    const double ours = reporter.Time(std::string("Ours") + name);
+    const double assimp = reporter.Time(std::string("Assimp") + name);
+    if (ours <= 0 || assimp <= 0) continue;
+    std::printf("%-16s ours/assimp %.2fx\n", name[0] == '/' ? name + 1 : "grid", ours / assimp);
+    logs += std::log(ours / assimp);
+    ++count;
+  }
+  if (count > 0)
+    std::printf("lwo: geometric mean of %d files %.2fx\n", count, std::exp(logs / count));
+#endif
+  benchmark::Shutdown();
+  return 0;
+}

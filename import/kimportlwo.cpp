@@ -78,6 +78,19 @@ std::string ChunkPart(std::uint32_t id) {
   }
 }
 
+// The entries (a tag in the high half, a face's number in the low half,
+// the numbers ascending) in the order of their tags, below tags, each tag's
+// in the order they come: the order a sort gives them, in two passes.
+void SortByTag(const std::vector<std::uint64_t>& entries, std::size_t tags,
+               std::vector<std::uint64_t>& sorted) {
+  std::vector<std::size_t> start(tags + 1, 0);
+  for (std::uint64_t entry : entries) ++start[static_cast<std::size_t>(entry >> 32) + 1];
+  for (std::size_t t = 0; t < tags; ++t) start[t + 1] += start[t];
+  sorted.resize(entries.size());
+  for (std::uint64_t entry : entries)
+    sorted[start[static_cast<std::size_t>(entry >> 32)]++] = entry;
+}
+
 }  // namespace
 
 KFileProblem KImportLWO::Refusal(const std::string& fileName, bool byName) {
@@ -742,6 +755,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
   // Each face as its tag (high half) and its number (low half), sorted: the
   // faces of each tag in layer order.
   std::vector<std::uint64_t> byTag;
+  std::vector<std::uint64_t> sorted;
   KLWOObjectFaces object;
   object.used = &used;
   object.renumber = &renumber;
@@ -780,7 +794,16 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
       WriteErrorLog("KImportLWO::VisitObjects %zu faces of layer %zu have no surface name",
                     untagged, l);
     // The faces come in layer order: a layer of one tag is sorted already.
-    if (!std::is_sorted(byTag.begin(), byTag.end())) std::sort(byTag.begin(), byTag.end());
+    // Otherwise they are put in order of their tags by counting, each tag's
+    // faces kept in layer order, where the tags are fewer than the faces.
+    if (!std::is_sorted(byTag.begin(), byTag.end())) {
+      if (tags_.size() <= byTag.size()) {
+        SortByTag(byTag, tags_.size(), sorted);
+        byTag.swap(sorted);
+      } else {
+        std::sort(byTag.begin(), byTag.end());
+      }
+    }
     renumber.assign(points, 0);
     object.layer = l;
     object.records = &layer;

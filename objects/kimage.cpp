@@ -228,39 +228,57 @@ Outcome RunJpegDecode(JpegDecodeJob& job) {
   return Decoded();
 }
 
-// Writes the compressed bytes into a vector of the caller.
+struct JpegEncodeJob {
+  const KImage& image;
+  int quality;
+  std::vector<unsigned char> bytes;
+  // The compressed bytes as they are written: a block whose room is only
+  // written, never cleared, doubled when it is full.
+  std::unique_ptr<unsigned char[]> block;
+  std::size_t room = 0;
+  std::size_t used = 0;
+};
+
+// Writes the compressed bytes into the block of the caller's job.
 struct JpegSink {
   jpeg_destination_mgr manager;  // first: the library hands it back as info->dest
-  std::vector<unsigned char>* bytes;
+  JpegEncodeJob* job;
 };
 
 void GrowJpegSink(j_compress_ptr info, std::size_t used) {
-  auto* sink = reinterpret_cast<JpegSink*>(info->dest);
-  // The error exit jumps, so it is left outside the handler.
-  const bool grown = TryAllocate(
-      [&] { sink->bytes->resize(std::max<std::size_t>(sink->bytes->size() * 2, 1 << 16)); });
+  JpegEncodeJob& job = *reinterpret_cast<JpegSink*>(info->dest)->job;
+  // Room for half a byte a pixel's channel at first, more than most
+  // pictures take at any quality.
+  const std::size_t first = std::max<std::size_t>(job.image.Size() / 2, 1 << 16);
+  const std::size_t room = job.room == 0 ? first : job.room * 2;
+  bool grown = false;
+  {
+    std::unique_ptr<unsigned char[]> block = MakeArrayOrNull<unsigned char>(room);
+    if (block != nullptr) {
+      if (used > 0) std::memcpy(block.get(), job.block.get(), used);
+      job.block = std::move(block);
+      job.room = room;
+      grown = true;
+    }
+  }
+  // The error exit jumps, so it is left outside the block's scope.
   if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
-  sink->manager.next_output_byte = sink->bytes->data() + used;
-  sink->manager.free_in_buffer = sink->bytes->size() - used;
+  auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+  sink->manager.next_output_byte = job.block.get() + used;
+  sink->manager.free_in_buffer = job.room - used;
 }
 
 void InitJpegSink(j_compress_ptr info) { GrowJpegSink(info, 0); }
 
 boolean EmptyJpegSink(j_compress_ptr info) {
-  GrowJpegSink(info, reinterpret_cast<JpegSink*>(info->dest)->bytes->size());
+  GrowJpegSink(info, reinterpret_cast<JpegSink*>(info->dest)->job->room);
   return TRUE;
 }
 
 void TermJpegSink(j_compress_ptr info) {
   auto* sink = reinterpret_cast<JpegSink*>(info->dest);
-  sink->bytes->resize(sink->bytes->size() - sink->manager.free_in_buffer);
+  sink->job->used = sink->job->room - sink->manager.free_in_buffer;
 }
-
-struct JpegEncodeJob {
-  const KImage& image;
-  int quality;
-  std::vector<unsigned char> bytes;
-};
 
 bool RunJpegEncode(JpegEncodeJob& job) {
   jpeg_compress_struct info{};
@@ -272,7 +290,7 @@ bool RunJpegEncode(JpegEncodeJob& job) {
     return false;
   }
   jpeg_create_compress(&info);
-  sink.bytes = &job.bytes;
+  sink.job = &job;
   sink.manager.init_destination = InitJpegSink;
   sink.manager.empty_output_buffer = EmptyJpegSink;
   sink.manager.term_destination = TermJpegSink;
@@ -291,7 +309,7 @@ bool RunJpegEncode(JpegEncodeJob& job) {
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  return true;
+  return TryAllocate([&] { job.bytes.assign(job.block.get(), job.block.get() + job.used); });
 }
 
 // ---- PNG
@@ -630,21 +648,29 @@ bool QuickDecodePng(const unsigned char* data, std::size_t size, const KImage::L
   if (checkOnly) return true;
 
   const unsigned channels = layout.channels == 1 || layout.channels == 3 ? 3 : 4;
-  KImage result(layout.width, layout.height, channels);
   std::unique_ptr<unsigned char[]> zeros = MakeArrayOrNull<unsigned char>(rowBytes);
-  if (result.Empty() || zeros == nullptr) return false;
+  if (zeros == nullptr) return false;
   std::memset(zeros.get(), 0, rowBytes);
   const unsigned char* above = zeros.get();
+  if (layout.channels == channels) {
+    // The rows are unfiltered where they lie, each moved up over the filter
+    // bytes before it, so that the inflated data becomes the picture: no
+    // second block of its size is taken and written.
+    for (std::size_t j = 0; j < layout.height; ++j) {
+      const unsigned filter = raw[j * (rowBytes + 1)];
+      unsigned char* to = raw.get() + j * rowBytes;
+      std::memmove(to, to + j + 1, rowBytes);
+      UnfilterPngRow(filter, to, above, rowBytes, channels);
+      above = to;
+    }
+    image = KImage(std::move(raw), layout.width, layout.height, channels);
+    return true;
+  }
+  KImage result(layout.width, layout.height, channels);
+  if (result.Empty()) return false;
   for (std::size_t j = 0; j < layout.height; ++j) {
     unsigned char* line = raw.get() + j * (rowBytes + 1);
     unsigned char* to = result.Pixels() + result.RowBytes() * j;
-    if (layout.channels == channels) {
-      // Unfiltered straight into the picture.
-      std::memcpy(to, line + 1, rowBytes);
-      UnfilterPngRow(line[0], to, above, rowBytes, channels);
-      above = to;
-      continue;
-    }
     UnfilterPngRow(line[0], line + 1, above, rowBytes, layout.channels);
     above = line + 1;
     const unsigned char* from = line + 1;
@@ -678,8 +704,11 @@ struct PngEncodePart {
   unsigned firstRow = 0;
   unsigned endRow = 0;
   bool last = false;
-  std::vector<unsigned char> packed;  // its deflate blocks
-  uLong check = 1;                    // adler32 of its raw bytes
+  // Its deflate blocks: room for the most they can take, written only as
+  // far as they reach.
+  std::unique_ptr<unsigned char[]> packed;
+  std::size_t packedSize = 0;
+  uLong check = 1;  // adler32 of its raw bytes
   std::size_t rawBytes = 0;
   bool done = false;
 };
@@ -691,17 +720,15 @@ bool DeflatePngPart(const KImage& image, PngEncodePart& part) {
   std::vector<unsigned char> line;
   z_stream z{};
   if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  const bool made = TryAllocate([&] {
-    line.resize(rowBytes + 1);
-    part.rawBytes = (rowBytes + 1) * (part.endRow - part.firstRow);
-    part.packed.resize(deflateBound(&z, part.rawBytes) + 16);
-  });
-  if (!made) {
+  part.rawBytes = (rowBytes + 1) * (part.endRow - part.firstRow);
+  const std::size_t room = deflateBound(&z, part.rawBytes) + 16;
+  part.packed = MakeArrayOrNull<unsigned char>(room);
+  if (part.packed == nullptr || !TryAllocate([&] { line.resize(rowBytes + 1); })) {
     deflateEnd(&z);
     return false;
   }
-  z.next_out = part.packed.data();
-  z.avail_out = static_cast<uInt>(part.packed.size());
+  z.next_out = part.packed.get();
+  z.avail_out = static_cast<uInt>(room);
   bool ok = true;
   for (unsigned j = part.firstRow; j < part.endRow && ok; ++j) {
     const unsigned char* row = image.Pixels() + rowBytes * j;
@@ -709,11 +736,16 @@ bool DeflatePngPart(const KImage& image, PngEncodePart& part) {
     if (j == 0) {
       std::memcpy(line.data() + 1, row, rowBytes);
     } else {
-      const unsigned char* above = row - rowBytes;
+      // The row and its filtered bytes apart, so that the differences are
+      // taken many at a time.
+      const unsigned char* __restrict from = row;
+      const unsigned char* __restrict above = row - rowBytes;
+      unsigned char* __restrict to = line.data() + 1;
       for (std::size_t i = 0; i < rowBytes; ++i)
-        line[i + 1] = static_cast<unsigned char>(row[i] - above[i]);
+        to[i] = static_cast<unsigned char>(from[i] - above[i]);
     }
-    part.check = adler32(part.check, line.data(), static_cast<uInt>(line.size()));
+    part.check =
+        libdeflate_adler32(static_cast<std::uint32_t>(part.check), line.data(), line.size());
     z.next_in = line.data();
     z.avail_in = static_cast<uInt>(line.size());
     const bool end = j + 1 == part.endRow;
@@ -721,7 +753,7 @@ bool DeflatePngPart(const KImage& image, PngEncodePart& part) {
     const int result = deflate(&z, flush);
     ok = z.avail_in == 0 && (flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK);
   }
-  part.packed.resize(z.total_out);
+  part.packedSize = z.total_out;
   deflateEnd(&z);
   part.done = ok;
   return ok;
@@ -743,8 +775,7 @@ void PutPngChunk(std::vector<unsigned char>& out, const char* name,
   const std::size_t start = out.size();
   out.insert(out.end(), name, name + 4);
   for (const auto& piece : pieces) out.insert(out.end(), piece.first, piece.first + piece.second);
-  PutPngWord(out, static_cast<std::uint32_t>(
-                      crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+  PutPngWord(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
 }
 
 bool RunPngEncode(const KImage& image, std::vector<unsigned char>& bytes) {
@@ -780,9 +811,9 @@ bool RunPngEncode(const KImage& image, std::vector<unsigned char>& bytes) {
   std::size_t packedSize = 0;
   for (unsigned p = 0; p < parts; ++p) {
     // Each part is a chunk, whose length must fit its field.
-    if (!pieces[p].done || pieces[p].packed.size() > 0x7fffffff - 6) return false;
+    if (!pieces[p].done || pieces[p].packedSize > 0x7fffffff - 6) return false;
     check = adler32_combine(check, pieces[p].check, static_cast<z_off_t>(pieces[p].rawBytes));
-    packedSize += pieces[p].packed.size();
+    packedSize += pieces[p].packedSize;
   }
   return TryAllocate([&] {
     bytes.clear();
@@ -802,10 +833,9 @@ bool RunPngEncode(const KImage& image, std::vector<unsigned char>& bytes) {
     std::vector<unsigned char> trailer;
     PutPngWord(trailer, static_cast<std::uint32_t>(check));
     for (unsigned p = 0; p < parts; ++p) {
-      const std::vector<unsigned char>& packed = pieces[p].packed;
       PutPngChunk(bytes, "IDAT",
                   {{ZlibHeader, p == 0 ? 2 : 0},
-                   {packed.data(), packed.size()},
+                   {pieces[p].packed.get(), pieces[p].packedSize},
                    {trailer.data(), pieces[p].last ? 4 : 0}});
     }
     PutPngChunk(bytes, "IEND", {});
@@ -844,6 +874,10 @@ constexpr std::uint32_t BmpAlphaBitFields = 6;
 constexpr std::size_t BmpFileHeader = 14;
 
 }  // namespace
+
+KImage::KImage(std::unique_ptr<unsigned char[]> pixels, unsigned width, unsigned height,
+               unsigned channels)
+    : width_(width), height_(height), channels_(channels), pixels_(std::move(pixels)) {}
 
 KImage::KImage(unsigned width, unsigned height, unsigned channels) {
   const std::size_t size = static_cast<std::size_t>(width) * height * channels;
@@ -1010,7 +1044,7 @@ KImage KImage::Resized(unsigned width, unsigned height) const {
 
 std::vector<unsigned char> KImage::EncodeJpeg(int quality) const {
   if (Empty()) return {};
-  JpegEncodeJob job{*this, quality, {}};
+  JpegEncodeJob job{*this, quality, {}, {}, 0, 0};
   if (!RunJpegEncode(job)) return {};
   return std::move(job.bytes);
 }

@@ -46,6 +46,10 @@ class KImage {
   // A picture of the given sides whose pixels are not yet set; empty when
   // the memory cannot be had.
   KImage(unsigned width, unsigned height, unsigned channels);
+  // A picture of the given sides over a block of pixels made elsewhere,
+  // which holds at least width x height x channels bytes.
+  KImage(std::unique_ptr<unsigned char[]> pixels, unsigned width, unsigned height,
+         unsigned channels);
   KImage(KImage&&) noexcept = default;
   KImage& operator=(KImage&&) noexcept = default;
 

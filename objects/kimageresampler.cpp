@@ -31,23 +31,58 @@ using Pixel = float __attribute__((vector_size(16)));
 using Lanes = int __attribute__((vector_size(16)));
 using Quad = unsigned char __attribute__((vector_size(4)));
 
-// The bytes of four channels: each clamped to [0, 1], scaled to 255 and
+// Four pixels, each its four channels in turn, for the passes that take
+// four new pixels at a time; a machine with wide vector registers does
+// each in one step, and every lane's arithmetic is that of one pixel's.
+using Pixels4 = float __attribute__((vector_size(64)));
+using Lanes4 = int __attribute__((vector_size(64)));
+using Quads4 = unsigned char __attribute__((vector_size(16)));
+
+// The bytes of the channels: each clamped to [0, 1], scaled to 255 and
 // rounded half up. A float below 2^23 less its truncation is exact, so the
 // rounding is that of the exact value.
-Lanes Bytes(Pixel v) {
-  const Pixel zero = {0.0f, 0.0f, 0.0f, 0.0f};
-  const Pixel one = {1.0f, 1.0f, 1.0f, 1.0f};
-  const Lanes below = v < zero;
-  v = reinterpret_cast<Pixel>(reinterpret_cast<Lanes>(v) & ~below);
-  const Lanes above = v > one;
-  v = reinterpret_cast<Pixel>((reinterpret_cast<Lanes>(v) & ~above) |
-                              (reinterpret_cast<Lanes>(one) & above));
-  const Pixel scaled = v * 255.0f;
-  const Lanes whole = __builtin_convertvector(scaled, Lanes);
-  const Pixel half = {0.5f, 0.5f, 0.5f, 0.5f};
+// (Wide vectors are handed in and out by reference: by value, their
+// registers would depend on the clone.)
+template <class Floats, class Ints>
+inline __attribute__((always_inline)) void BytesOf(const Floats& in, Ints& out) {
+  Floats v = in;
+  const Floats zero = v - v;
+  const Floats one = zero + 1.0f;
+  const Ints below = v < zero;
+  v = reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) & ~below);
+  const Ints above = v > one;
+  v = reinterpret_cast<Floats>((reinterpret_cast<Ints>(v) & ~above) |
+                               (reinterpret_cast<Ints>(one) & above));
+  const Floats scaled = v * 255.0f;
+  const Ints whole = __builtin_convertvector(scaled, Ints);
   // The comparison gives -1 where the fraction is a half or more.
-  return whole - (scaled - __builtin_convertvector(whole, Pixel) >= half);
+  out = whole - (scaled - __builtin_convertvector(whole, Floats) >= zero + 0.5f);
 }
+
+Lanes Bytes(Pixel v) {
+  Lanes out;
+  BytesOf(v, out);
+  return out;
+}
+
+inline __attribute__((always_inline)) void Load4(const Pixel* pixels, Pixels4& out) {
+  std::memcpy(&out, pixels, sizeof out);
+}
+
+inline __attribute__((always_inline)) void Join(Pixel a, Pixel b, Pixel c, Pixel d, Pixels4& out) {
+  using Two = float __attribute__((vector_size(32)));
+  const Two ab = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+  const Two cd = __builtin_shufflevector(c, d, 0, 1, 2, 3, 4, 5, 6, 7);
+  out = __builtin_shufflevector(ab, cd, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// Each pixel's fourth channel in all four of its lanes.
+#define OMBRISK_FOURTHS(v) \
+  __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15)
+// The first three channels of each pixel of colour and the fourth of
+// fourth.
+#define OMBRISK_WITH_FOURTHS(colour, fourth) \
+  __builtin_shufflevector(colour, fourth, 0, 1, 2, 19, 4, 5, 6, 23, 8, 9, 10, 27, 12, 13, 14, 31)
 
 // The filters' support is two pixels of the side they are measured on.
 constexpr float Support = 2.0f;
@@ -241,6 +276,9 @@ struct RowTaps {
   std::vector<int> Start;
   // Each weight in all four lanes.
   std::vector<Pixel> Weight;
+  // The same four new pixels at a time: for the pixels 4g to 4g + 3, the
+  // Span weights of each term in turn, the four pixels' side by side.
+  std::vector<Pixels4> Grouped;
   int Span = 1;
   int Pad = 0;
   int PaddedWidth = 0;
@@ -274,15 +312,38 @@ RowTaps LayOut(const KImageResampler::Taps& taps, int width) {
           Pixel{taps.Weight[t], taps.Weight[t], taps.Weight[t], taps.Weight[t]};
   }
   out.PaddedWidth = out.Pad + high + 1;
+  const std::size_t span = static_cast<std::size_t>(out.Span);
+  out.Grouped.resize(count / 4 * span);
+  for (std::size_t g = 0; g < count / 4; ++g)
+    for (std::size_t t = 0; t < span; ++t) {
+      const Pixel* w = out.Weight.data() + 4 * g * span + t;
+      Join(w[0], w[span], w[2 * span], w[3 * span], out.Grouped[g * span + t]);
+    }
   return out;
 }
 
-// The sum of span terms of a run, for spans known when compiling.
+// The sum of span terms of a run, for spans known when compiling; four new
+// pixels at a time, then one at a time.
 template <int N>
-void FilterRow(const Pixel* padded, const RowTaps& taps, Pixel* row, std::size_t count) {
+inline __attribute__((always_inline)) void FilterRow(const Pixel* padded, const RowTaps& taps,
+                                                     Pixel* row, std::size_t count) {
   const int span = N > 0 ? N : taps.Span;
-  const Pixel* weight = taps.Weight.data();
-  for (std::size_t x = 0; x < count; ++x, weight += span) {
+  std::size_t x = 0;
+  for (const Pixels4* weight = taps.Grouped.data(); x + 4 <= count; x += 4, weight += span) {
+    const Pixel* s0 = padded + taps.Start[x];
+    const Pixel* s1 = padded + taps.Start[x + 1];
+    const Pixel* s2 = padded + taps.Start[x + 2];
+    const Pixel* s3 = padded + taps.Start[x + 3];
+    Pixels4 total = {};
+    for (int t = 0; t < span; ++t) {
+      Pixels4 terms;
+      Join(s0[t], s1[t], s2[t], s3[t], terms);
+      total += terms * weight[t];
+    }
+    std::memcpy(row + x, &total, sizeof total);
+  }
+  const Pixel* weight = taps.Weight.data() + x * static_cast<std::size_t>(span);
+  for (; x < count; ++x, weight += span) {
     const Pixel* source = padded + taps.Start[x];
     Pixel total = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int t = 0; t < span; ++t) total += source[t] * weight[t];
@@ -292,23 +353,64 @@ void FilterRow(const Pixel* padded, const RowTaps& taps, Pixel* row, std::size_t
 
 // The bytes of one new row: for each pixel the sum of the terms rows at
 // it, each times its weight, in order (N terms where N > 0, known when
-// compiling), the colours divided by the opacity where there is one.
+// compiling), the colours divided by the opacity where there is one; four
+// pixels at a time, then one at a time.
 template <int N, bool Opacity>
-unsigned char* FilterColumns(const Pixel* const* rows, const float* weights, std::size_t terms,
-                             unsigned char* to, std::size_t count) {
+inline __attribute__((always_inline)) unsigned char* FilterColumns(const Pixel* const* rows,
+                                                                   const float* weights,
+                                                                   std::size_t terms,
+                                                                   unsigned char* to,
+                                                                   std::size_t count) {
   const std::size_t n = N > 0 ? static_cast<std::size_t>(N) : terms;
   // The weights and rows held here: the bytes written could otherwise be
   // them, for all the compiler knows, and it would read them again.
   Pixel w[N > 0 ? N : 1];
+  Pixels4 w4[N > 0 ? N : 1];
   const Pixel* r[N > 0 ? N : 1];
   if (N > 0) {
     for (std::size_t t = 0; t < n; ++t) {
       w[t] = Pixel{weights[t], weights[t], weights[t], weights[t]};
+      Join(w[t], w[t], w[t], w[t], w4[t]);
       r[t] = rows[t];
     }
   }
   constexpr std::size_t Step = Opacity ? 4 : 3;
-  for (std::size_t x = 0; x < count; ++x) {
+  std::size_t x = 0;
+  for (; x + 4 <= count; x += 4) {
+    Pixels4 v = {};
+    Pixels4 term;
+    if (N > 0) {
+      for (std::size_t t = 0; t < n; ++t) {
+        Load4(r[t] + x, term);
+        v += term * w4[t];
+      }
+    } else {
+      for (std::size_t t = 0; t < n; ++t) {
+        Load4(rows[t] + x, term);
+        v += term * weights[t];
+      }
+    }
+    if (Opacity) {
+      const Pixels4 a = OMBRISK_FOURTHS(v);
+      const Lanes4 some = a != 0.0f;
+      const Pixels4 reciprocal =
+          reinterpret_cast<Pixels4>(reinterpret_cast<Lanes4>(1.0f / a) & some);
+      const Pixels4 one = a - a + 1.0f;
+      v *= OMBRISK_WITH_FOURTHS(reciprocal, one);
+    }
+    Lanes4 lanes;
+    BytesOf(v, lanes);
+    const Quads4 bytes = __builtin_convertvector(lanes, Quads4);
+    if (Opacity) {
+      std::memcpy(to, &bytes, 16);
+    } else {
+      const Quads4 packed =
+          __builtin_shufflevector(bytes, bytes, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
+      std::memcpy(to, &packed, 12);
+    }
+    to += 4 * Step;
+  }
+  for (; x < count; ++x) {
     Pixel v = {0.0f, 0.0f, 0.0f, 0.0f};
     if (N > 0) {
       for (std::size_t t = 0; t < n; ++t) v += r[t][x] * w[t];
@@ -332,57 +434,112 @@ unsigned char* FilterColumns(const Pixel* const* rows, const float* weights, std
   return to;
 }
 
-using ColumnFilter = unsigned char* (*)(const Pixel* const*, const float*, std::size_t,
-                                        unsigned char*, std::size_t);
+// The passes for the machine's widest vector registers: each one a clone
+// for AVX-512, one for AVX2 and one for every other processor, chosen when
+// the program starts; the arithmetic is the same in every clone.
+#define OMBRISK_WIDEST __attribute__((target_clones("avx512f", "avx2", "default")))
 
-template <bool Opacity>
-ColumnFilter ColumnFilterOf(std::size_t terms) {
+// The bytes of one new row (FilterColumns) for the count of terms.
+OMBRISK_WIDEST unsigned char* FilterColumnsOf(bool opacity, const Pixel* const* rows,
+                                              const float* weights, std::size_t terms,
+                                              unsigned char* to, std::size_t count) {
+#define OMBRISK_COLUMNS(N)                                                 \
+  return opacity ? FilterColumns<N, true>(rows, weights, terms, to, count) \
+                 : FilterColumns<N, false>(rows, weights, terms, to, count)
   switch (terms) {
     case 4:
-      return FilterColumns<4, Opacity>;
+      OMBRISK_COLUMNS(4);
     case 5:
-      return FilterColumns<5, Opacity>;
+      OMBRISK_COLUMNS(5);
     case 6:
-      return FilterColumns<6, Opacity>;
+      OMBRISK_COLUMNS(6);
     case 7:
-      return FilterColumns<7, Opacity>;
+      OMBRISK_COLUMNS(7);
     case 8:
-      return FilterColumns<8, Opacity>;
+      OMBRISK_COLUMNS(8);
     case 9:
-      return FilterColumns<9, Opacity>;
+      OMBRISK_COLUMNS(9);
     case 10:
-      return FilterColumns<10, Opacity>;
+      OMBRISK_COLUMNS(10);
     default:
-      return FilterColumns<0, Opacity>;
+      OMBRISK_COLUMNS(0);
   }
+#undef OMBRISK_COLUMNS
 }
 
-using RowFilter = void (*)(const Pixel*, const RowTaps&, Pixel*, std::size_t);
-
-RowFilter RowFilterFor(int span) {
-  switch (span) {
+// A source row filtered along its length (FilterRow) for its span.
+OMBRISK_WIDEST void FilterRowOf(const Pixel* padded, const RowTaps& taps, Pixel* row,
+                                std::size_t count) {
+  switch (taps.Span) {
     case 4:
-      return FilterRow<4>;
+      return FilterRow<4>(padded, taps, row, count);
     case 5:
-      return FilterRow<5>;
+      return FilterRow<5>(padded, taps, row, count);
     case 6:
-      return FilterRow<6>;
+      return FilterRow<6>(padded, taps, row, count);
     case 7:
-      return FilterRow<7>;
+      return FilterRow<7>(padded, taps, row, count);
     case 8:
-      return FilterRow<8>;
+      return FilterRow<8>(padded, taps, row, count);
     case 9:
-      return FilterRow<9>;
+      return FilterRow<9>(padded, taps, row, count);
     case 10:
-      return FilterRow<10>;
+      return FilterRow<10>(padded, taps, row, count);
     case 11:
-      return FilterRow<11>;
+      return FilterRow<11>(padded, taps, row, count);
     case 12:
-      return FilterRow<12>;
+      return FilterRow<12>(padded, taps, row, count);
     default:
-      return FilterRow<0>;
+      return FilterRow<0>(padded, taps, row, count);
   }
 }
+
+// The width pixels of a source row as levels from 0 to 1 (each byte over
+// 255), the colours of four channels weighted by the opacity; four pixels
+// at a time, then one at a time.
+OMBRISK_WIDEST void DecodeRow(const unsigned char* p, unsigned width, bool opacity,
+                              Pixel* decoded) {
+  using Bytes4 = unsigned char __attribute__((vector_size(16)));
+  unsigned x = 0;
+  if (opacity) {
+    for (; x + 4 <= width; x += 4, p += 16) {
+      Bytes4 bytes;
+      std::memcpy(&bytes, p, 16);
+      const Pixels4 level =
+          __builtin_convertvector(__builtin_convertvector(bytes, Lanes4), Pixels4) / 255.0f;
+      const Pixels4 a = OMBRISK_FOURTHS(level) + OpacityFloor;
+      const Pixels4 weighted = level * a;
+      const Pixels4 v = OMBRISK_WITH_FOURTHS(weighted, a);
+      std::memcpy(decoded + x, &v, sizeof v);
+    }
+    for (; x < width; ++x, p += 4) {
+      const float a = static_cast<float>(p[3]) / 255.0f + OpacityFloor;
+      decoded[x] =
+          Pixel{static_cast<float>(p[0]) / 255.0f * a, static_cast<float>(p[1]) / 255.0f * a,
+                static_cast<float>(p[2]) / 255.0f * a, a};
+    }
+    return;
+  }
+  const Bytes4 zero = {};
+  // Four pixels take twelve bytes of the sixteen read: the last pixels are
+  // read one at a time, so that no read passes the row's end.
+  for (; x + 6 <= width; x += 4, p += 12) {
+    Bytes4 bytes;
+    std::memcpy(&bytes, p, 16);
+    bytes =
+        __builtin_shufflevector(bytes, zero, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
+    const Pixels4 v =
+        __builtin_convertvector(__builtin_convertvector(bytes, Lanes4), Pixels4) / 255.0f;
+    std::memcpy(decoded + x, &v, sizeof v);
+  }
+  for (; x < width; ++x, p += 3)
+    decoded[x] = Pixel{static_cast<float>(p[0]) / 255.0f, static_cast<float>(p[1]) / 255.0f,
+                       static_cast<float>(p[2]) / 255.0f, 0.0f};
+}
+
+#undef OMBRISK_WIDEST
+#undef OMBRISK_FOURTHS
+#undef OMBRISK_WITH_FOURTHS
 
 }  // namespace
 
@@ -404,8 +561,10 @@ bool KImageResampler::Resample(const unsigned char* in, unsigned width, unsigned
   std::size_t mostTerms = 0;
   const int rows = static_cast<int>(height);
   if (!TryAllocate([&] {
-        across = LayOut(SideTaps(width, newWidth), static_cast<int>(width));
         down = SideTaps(height, newHeight);
+        // A square picture made square again has the same weights both ways.
+        across = LayOut(width == height && newWidth == newHeight ? down : SideTaps(width, newWidth),
+                        static_cast<int>(width));
         for (unsigned y = 0; y < newHeight; ++y) {
           const std::size_t a = down.First[y];
           const std::size_t b = down.First[y + 1];
@@ -417,10 +576,7 @@ bool KImageResampler::Resample(const unsigned char* in, unsigned width, unsigned
       }))
     return false;
 
-  float level[256];
-  for (int b = 0; b < 256; ++b) level[b] = static_cast<float>(b) / 255.0f;
   const bool opacity = channels == 4;
-  const RowFilter filter = RowFilterFor(across.Span);
 
   // New rows [first, end) into out: a band of the picture, with a window of
   // filtered rows of its own. Each new row's bytes are the same whichever
@@ -447,20 +603,11 @@ bool KImageResampler::Resample(const unsigned char* in, unsigned width, unsigned
       const std::size_t slot = r % window.slots;
       Pixel* row = window.rows.data() + slot * window.width;
       if (window.held[slot] == static_cast<long>(r)) return row;
-      const unsigned char* p = in + static_cast<std::size_t>(r) * width * channels;
       Pixel* decoded = padded.data() + across.Pad;
-      if (opacity) {
-        for (unsigned x = 0; x < width; ++x, p += 4) {
-          const float a = level[p[3]] + OpacityFloor;
-          decoded[x] = Pixel{level[p[0]] * a, level[p[1]] * a, level[p[2]] * a, a};
-        }
-      } else {
-        for (unsigned x = 0; x < width; ++x, p += 3)
-          decoded[x] = Pixel{level[p[0]], level[p[1]], level[p[2]], 0.0f};
-      }
+      DecodeRow(in + static_cast<std::size_t>(r) * width * channels, width, opacity, decoded);
       std::fill(padded.begin(), padded.begin() + across.Pad, decoded[0]);
       std::fill(padded.begin() + across.Pad + width, padded.end(), decoded[width - 1]);
-      filter(padded.data(), across, row, newWidth);
+      FilterRowOf(padded.data(), across, row, newWidth);
       window.held[slot] = r;
       return row;
     };
@@ -476,9 +623,7 @@ bool KImageResampler::Resample(const unsigned char* in, unsigned width, unsigned
         taken.push_back(filterRow(static_cast<unsigned>(Clamp(down.Source[t], rows))));
         weights.push_back(down.Weight[t]);
       }
-      const ColumnFilter column =
-          opacity ? ColumnFilterOf<true>(taken.size()) : ColumnFilterOf<false>(taken.size());
-      to = column(taken.data(), weights.data(), taken.size(), to, newWidth);
+      to = FilterColumnsOf(opacity, taken.data(), weights.data(), taken.size(), to, newWidth);
     }
     return true;
   };

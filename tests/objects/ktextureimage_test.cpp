@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "imagefixtures.h"
+#include "support/corpusfolder.h"
 
 namespace {
 
@@ -233,6 +241,88 @@ TEST(KTextureImage, APngThatNeedsNoChangeKeepsItsImageDataAndEveryOtherIsEncoded
       ASSERT_EQ(stored.Channels(), picture.Channels());
       EXPECT_EQ(std::memcmp(stored.Pixels(), picture.Pixels(), picture.Size()), 0);
     }
+  }
+}
+
+// A picture with the grain of a photograph: smooth waves under noise, so
+// that the resampling's every weight shows and the deflate finds both
+// matches and literals; for four channels, opacity in blocks (clear,
+// opaque and partly clear).
+KImage Photograph(unsigned width, unsigned height, unsigned channels) {
+  KImage image(width, height, channels);
+  std::uint32_t noise = width * 7919 + height;
+  for (unsigned j = 0; j < height; ++j)
+    for (unsigned i = 0; i < width; ++i) {
+      unsigned char* p = image.Pixels() + (std::size_t{j} * width + i) * channels;
+      for (unsigned c = 0; c < 3; ++c) {
+        noise = noise * 1664525u + 1013904223u;
+        const int wave = static_cast<int>(60 * std::sin(i * 0.05 + c) * std::cos(j * 0.07));
+        p[c] = static_cast<unsigned char>(std::clamp(
+            128 + wave + static_cast<int>((i + 2 * j) % 50) + static_cast<int>(noise >> 28), 0,
+            255));
+      }
+      if (channels == 4) {
+        const unsigned block = (i / 13 + j / 9) % 3;
+        p[3] = block == 0 ? 0 : block == 1 ? 255 : static_cast<unsigned char>(i * 3 + j);
+      }
+    }
+  return image;
+}
+
+std::uint64_t Fnv1a(const Bytes& bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001b3u;
+  return hash;
+}
+
+// The bytes a picture that must change is kept as: the resampled pixels
+// and their encoding, held to the bytes the program has always made of
+// them. A large PNG's rows are deflated in as many parts as there are
+// threads for it (up to four), each count its own bytes.
+TEST(KTextureImage, PicturesThatChangeAreKeptAsTheSameBytes) {
+  const auto bmp = [](const KImage& picture) {
+    return Bmp(picture, BmpLayout{picture.Channels() * 8});
+  };
+  const auto corpus = [](const char* name) {
+    std::ifstream file(CorpusFolder / "lwo" / name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  };
+  const unsigned parts = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  const struct Case {
+    const char* what;
+    Bytes file;
+    int format;
+    // The hash of the bytes by the count of parts, 1 to 4; one value where
+    // there is one part.
+    std::vector<std::uint64_t> hashes;
+  } cases[] = {
+      {"RGB, one side shrinking and one growing",
+       bmp(Photograph(300, 200, 3)),
+       2,
+       {0xe8c12cbf0ba9e80f}},
+      {"RGBA shrinking", bmp(Photograph(379, 379, 4)), 2, {0xb42e3075f9e7a66a}},
+      {"RGBA growing", bmp(Photograph(45, 21, 4)), 2, {0x21918cd09abef7bf}},
+      {"a JPEG growing", Photograph(800, 416, 3).EncodeJpeg(90), 1, {0x02a8d71ec1434d49}},
+      {"a JPEG shrinking", Photograph(700, 300, 3).EncodeJpeg(90), 1, {0xd5fbeb734e883f56}},
+      {"RGB in parts",
+       bmp(Photograph(700, 600, 3)),
+       2,
+       {0xa2f402ad3a489f38, 0x529e5fc15644fc39, 0x901e06ccc8a005c8, 0x4464f78bb54f76b6}},
+      {"the corpus's RGBA picture", corpus("4[0].png"), 2, {0xd69724edb794ec1d}},
+      {"the corpus's large RGBA picture",
+       corpus("cc0.png"),
+       2,
+       {0x7ca57bc25f15580b, 0xc62526b288b70d47, 0xa13cb26438bb6200, 0x56578caf95ff81ed}},
+      {"the corpus's photograph", corpus("Apple.jpg"), 1, {0x7e8c90e3f0a327b2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.file.empty()) continue;  // no corpus
+    const KTextureImage::Conversion out = KTextureImage::Convert(c.file.data(), c.file.size());
+    EXPECT_EQ(out.Format, c.format);
+    EXPECT_FALSE(out.Information.empty());
+    const std::uint64_t expected = c.hashes[c.hashes.size() == 1 ? 0 : parts - 1];
+    EXPECT_EQ(Fnv1a(out.Bytes), expected) << std::hex << "0x" << Fnv1a(out.Bytes);
   }
 }
 
