@@ -27,6 +27,9 @@
 //
 //   node window_publish_test.mjs <published folder> <artifact folder> [engine ...]
 //
+// The test runs on an X server of its own (owndisplay.mjs), whatever
+// display it is given.
+//
 // The player's shot of each run is kept as
 // <artifact folder>/<engine>-<locale>-<via>-<layout>.png, and where it does
 // not agree, the editor's, the player's and their difference side by side
@@ -36,7 +39,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -44,12 +47,8 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
   console.error(`The player packages are missing in ${here}/node_modules: run tools/setup.sh (npm ci).`);
   process.exit(1);
 }
-// Firefox and WebKitGTK open windows: without a display, the test runs on
-// one of its own.
-if (!process.env.DISPLAY) {
-  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1200x24', process.execPath, ...process.argv.slice(1)], { stdio: 'inherit' });
-  process.exit(run.status === null ? 1 : run.status);
-}
+const { runOnOwnDisplay } = await import('./owndisplay.mjs');
+runOnOwnDisplay('1600x1200x24');
 const { openFolderServer, pixelAt } = await import('./player.mjs');
 const { launchEngine, engineNames, chosenEngines, waitForReport, crop } = await import('./engines.mjs');
 const { comparePictures, agrees, keepPictures } = await import('./render_test.mjs');
