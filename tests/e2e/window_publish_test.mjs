@@ -19,11 +19,12 @@
 // well-formed XML, and ask the server for what its layout needs and nothing
 // more, all of it in its folder.
 //
-// Then a browser without WebGL (Chromium without 3D graphics, Firefox
-// with WebGL turned off) opens the fixed layout: the page says in the
-// movie's rectangle that the movie needs WebGL, without starting the
-// player, and the console stays nearly empty; the movie alone, on a page
-// without the published page's script, says so itself.
+// Beside that, while headless Chromium plays, a browser without WebGL
+// (Chromium without 3D graphics, Firefox with WebGL turned off) opens the
+// fixed layout: the page says in the movie's rectangle that the movie
+// needs WebGL, without starting the player, and the console stays nearly
+// empty; the movie alone, on a page without the published page's script,
+// says so itself.
 //
 // A play in which the player dies in the engine (`playerCrash` in
 // engines.mjs) fails and says so; in WebKitGTK, where that comes of the
@@ -329,6 +330,32 @@ async function runWithoutWebGL(engine, server, s, movieOnly) {
   return failures;
 }
 
+// The browsers without WebGL side by side, on a server of their own: they
+// wait more than they draw. Gives each engine's failures.
+async function playWithoutWebGL(s) {
+  const movieOnly = movieOnlyFolder(s);
+  try {
+    const server = await openFolderServer();
+    try {
+      server.serve(movieOnly.folder);
+      const runs = engines.filter((e) => e !== 'webkit').map(async (engine) => {
+        try {
+          return { engine, failures: await runWithoutWebGL(engine, server, s, movieOnly.page) };
+        } catch (e) {
+          return { engine, failures: [`the browser failed: ${e.stack || e}`] };
+        }
+      });
+      return await Promise.all(runs);
+    } finally {
+      await server.close();
+    }
+  } catch (e) {
+    return [{ engine: 'every browser', failures: [`the server failed: ${e.stack || e}`] }];
+  } finally {
+    fs.rmSync(movieOnly.folder, { recursive: true, force: true });
+  }
+}
+
 const editorPictures = {};
 let failed = 0;
 let total = 0;
@@ -362,7 +389,12 @@ const firstFrames = {};
 const crashes = {};
 const server = await openFolderServer();
 try {
+  const fixed = layouts.find((s) => s.layout === 'fixed');
+  const withoutWebGL = fixed ? playWithoutWebGL(fixed) : Promise.resolve([]);
   for (const engine of engines) {
+    // Firefox's window without WebGL is gone before an engine of windows
+    // plays; headless Chromium plays beside it.
+    if (engine !== 'chromium') await withoutWebGL;
     for (const lang of locales) {
       const vias = ['http', 'file'];
       if (engine === 'chromium' && lang === 'en_US.UTF-8') vias.push('xhtml');
@@ -405,29 +437,14 @@ try {
       }
     }
   }
-  // The browsers without WebGL side by side: they wait more than they draw.
-  const fixed = layouts.find((s) => s.layout === 'fixed');
-  if (fixed) {
-    const movieOnly = movieOnlyFolder(fixed);
-    server.serve(movieOnly.folder);
-    const runs = engines.filter((e) => e !== 'webkit').map(async (engine) => {
-      try {
-        return { engine, failures: await runWithoutWebGL(engine, server, fixed, movieOnly.page) };
-      } catch (e) {
-        return { engine, failures: [`the browser failed: ${e.stack || e}`] };
-      }
-    });
-    const results = await Promise.all(runs);
-    fs.rmSync(movieOnly.folder, { recursive: true, force: true });
-    for (const { engine, failures } of results) {
-      total++;
-      if (failures.length === 0) {
-        console.log(`ok   ${engine} without WebGL: the page and the movie show that it needs WebGL, the console stays quiet`);
-        continue;
-      }
-      failed++;
-      console.error(`FAIL ${engine} without WebGL:\n  ${failures.join('\n  ')}`);
+  for (const { engine, failures } of await withoutWebGL) {
+    total++;
+    if (failures.length === 0) {
+      console.log(`ok   ${engine} without WebGL: the page and the movie show that it needs WebGL, the console stays quiet`);
+      continue;
     }
+    failed++;
+    console.error(`FAIL ${engine} without WebGL:\n  ${failures.join('\n  ')}`);
   }
 } finally {
   await server.close();
