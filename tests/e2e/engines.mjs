@@ -241,14 +241,30 @@ export function chosenEngines(chosen, usage) {
   return chosen.length > 0 ? chosen : engineNames;
 }
 
+// The first of a page's console lines that says the player itself died:
+// its WebAssembly stopped on a fault of the engine's (a RuntimeError, as
+// "Out of bounds memory access"), the player panicked, or the engine's
+// process of the page ended; null while none does. A fault inside a frame
+// leaves the player's core locked: the picture stands still and every
+// later frame logs "Unable to lock Ruffle core". A panic's place ends in
+// ":" and its reason is the next line: the two are given as one.
+export function playerCrash(consoleLines) {
+  const at = consoleLines.findIndex((l) => /\bRuntimeError\b|\bpanicked at\b|the web process of the page ended/.test(l));
+  if (at < 0) return null;
+  const line = consoleLines[at];
+  return line.endsWith(':') && at + 1 < consoleLines.length ? `${line} ${consoleLines[at + 1].trim()}` : line;
+}
+
 // Waits until the page has heard a report that `test` takes, or `timeoutMs`
-// passes; gives the reports so far and whether one was heard.
+// passes, or the player dies (`playerCrash`); gives the reports so far,
+// whether one was heard and the line of the player's death, if any.
 export async function waitForReport(page, test, timeoutMs) {
   const until = Date.now() + timeoutMs;
   for (;;) {
     const messages = (await page.evaluate('window.ombriskMessages ? window.ombriskMessages.slice() : []')) || [];
-    if (messages.some(test)) return { reached: true, messages };
-    if (Date.now() > until) return { reached: false, messages };
+    if (messages.some(test)) return { reached: true, messages, crash: null };
+    const crash = playerCrash(page.consoleLines);
+    if (crash || Date.now() > until) return { reached: false, messages, crash };
     await new Promise((r) => setTimeout(r, 100));
   }
 }

@@ -23,7 +23,7 @@
 // the test runs on an X server of its own, large enough for them.
 import fs from 'node:fs';
 import path from 'node:path';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -31,13 +31,8 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
   console.error(`The player packages are missing in ${here}/node_modules: run tools/setup.sh (npm ci).`);
   process.exit(1);
 }
-if (!process.env.OMBRISK_SITE_TEST_DISPLAY) {
-  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 3840x2400x24', process.execPath, ...process.argv.slice(1)], {
-    stdio: 'inherit',
-    env: { ...process.env, OMBRISK_SITE_TEST_DISPLAY: '1' },
-  });
-  process.exit(run.status === null ? 1 : run.status);
-}
+const { runOnOwnDisplay } = await import('./owndisplay.mjs');
+runOnOwnDisplay('3840x2400x24');
 const { openFolderServer, pixelAt } = await import('./player.mjs');
 const { launchEngine, engineNames, chosenEngines, waitForReport, crop } = await import('./engines.mjs');
 const { PNG } = await import('pngjs');

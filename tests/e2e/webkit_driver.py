@@ -6,7 +6,9 @@
 # Commands come on standard input, one JSON object a line; each answer goes
 # to file descriptor 3 as one JSON object a line, {"ok": true, ...} or
 # {"ok": false, "error": "..."}. The page's console lines go to standard
-# output (the engine writes them there).
+# output (the engine writes them there), and so does the line "the web
+# process of the page ended (<reason>)" when the engine's process of the
+# page crashes or is ended for its memory.
 #
 #   {"cmd": "open", "url": U, "width": W, "height": H, "init": JS}
 #       a new view of W by H pixels that runs JS before any script of each
@@ -73,6 +75,12 @@ def open_view(command):
             answered["done"] = True
             answer(ok=True)
 
+    # The engine's process of the page crashed or was ended for its memory:
+    # said where the page's console lines go, as a console line of its own.
+    def ended(_view, reason):
+        if reason != WebKit2.WebProcessTerminationReason.TERMINATED_BY_API:
+            print(f"the web process of the page ended ({reason.value_nick})", flush=True)
+
     def failed(_view, _event, uri, error):
         if not answered["done"]:
             answered["done"] = True
@@ -81,6 +89,7 @@ def open_view(command):
 
     view.connect("load-changed", changed)
     view.connect("load-failed", failed)
+    view.connect("web-process-terminated", ended)
     view.load_uri(command["url"])
 
 

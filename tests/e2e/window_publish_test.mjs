@@ -19,13 +19,22 @@
 // well-formed XML, and ask the server for what its layout needs and nothing
 // more, all of it in its folder.
 //
-// Then a browser without WebGL (Chromium without 3D graphics, Firefox
-// with WebGL turned off) opens the fixed layout: the page says in the
-// movie's rectangle that the movie needs WebGL, without starting the
-// player, and the console stays nearly empty; the movie alone, on a page
-// without the published page's script, says so itself.
+// Beside that, while headless Chromium plays, a browser without WebGL
+// (Chromium without 3D graphics, Firefox with WebGL turned off) opens the
+// fixed layout: the page says in the movie's rectangle that the movie
+// needs WebGL, without starting the player, and the console stays nearly
+// empty; the movie alone, on a page without the published page's script,
+// says so itself.
+//
+// A play in which the player dies in the engine (`playerCrash` in
+// engines.mjs) fails and says so; in WebKitGTK, where that comes of the
+// engine alone (see `playsAgainAfterCrash`), the page is played once more
+// in a new browser first.
 //
 //   node window_publish_test.mjs <published folder> <artifact folder> [engine ...]
+//
+// The test runs on an X server of its own (owndisplay.mjs), whatever
+// display it is given.
 //
 // The player's shot of each run is kept as
 // <artifact folder>/<engine>-<locale>-<via>-<layout>.png, and where it does
@@ -36,7 +45,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -44,14 +53,10 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
   console.error(`The player packages are missing in ${here}/node_modules: run tools/setup.sh (npm ci).`);
   process.exit(1);
 }
-// Firefox and WebKitGTK open windows: without a display, the test runs on
-// one of its own.
-if (!process.env.DISPLAY) {
-  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1200x24', process.execPath, ...process.argv.slice(1)], { stdio: 'inherit' });
-  process.exit(run.status === null ? 1 : run.status);
-}
+const { runOnOwnDisplay } = await import('./owndisplay.mjs');
+runOnOwnDisplay('1600x1200x24');
 const { openFolderServer, pixelAt } = await import('./player.mjs');
-const { launchEngine, engineNames, chosenEngines, waitForReport, crop } = await import('./engines.mjs');
+const { launchEngine, engineNames, chosenEngines, waitForReport, playerCrash, crop } = await import('./engines.mjs');
 const { comparePictures, agrees, keepPictures } = await import('./render_test.mjs');
 const { PNG } = await import('pngjs');
 
@@ -98,7 +103,8 @@ function neededFiles(s) {
 }
 
 // Plays one layout's page in one browser; gives what is wrong, as lines,
-// and the milliseconds to the first frame.
+// the milliseconds to the first frame, and the console line of the
+// player's death in the engine (`playerCrash`), if it died.
 async function runLayout(browser, server, run, s) {
   const failures = [];
   const name = `${run.engine}-${run.lang.split('.')[0]}-${run.via}-${s.layout}`;
@@ -117,12 +123,17 @@ async function runLayout(browser, server, run, s) {
   const opened = Date.now();
   const page = await browser.open(url, window);
   let firstFrameMs = null;
+  let crash = null;
   try {
     const want = { x: (window.width - s.width) / 2, y: 0, width: s.width, height: s.height };
     const clip = [want.x, want.y, s.width, s.height];
     if (plays) {
       const started = await waitForReport(page, (m) => m === 'frame presented', 60000);
-      if (!started.reached) {
+      crash = started.crash;
+      if (crash) {
+        failures.push(`the player died in the engine before the movie's first frame: ${crash}`);
+        fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(await page.shot()));
+      } else if (!started.reached) {
         failures.push('the player did not start the movie by itself');
         fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(await page.shot()));
       } else {
@@ -136,9 +147,11 @@ async function runLayout(browser, server, run, s) {
         for (const until = Date.now() + 20000; Date.now() < until; ) {
           shot = crop(await page.shot(), ...clip);
           last = comparePictures(editorPictures[s.layout].last, shot, background);
-          if (agrees(last, 'exact')) break;
+          crash = playerCrash(page.consoleLines);
+          if (agrees(last, 'exact') || crash) break;
           await sleep(500);
         }
+        if (crash) failures.push(`the player died in the engine after the movie's first frame: ${crash}`);
         fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(shot));
         const first = comparePictures(editorPictures[s.layout].first, shot, background);
         console.log(`     ${name}: the first frame after ${(firstFrameMs / 1000).toFixed(1)} s; the last frame ${describe(last)}; the first frame ${describe(first)}`);
@@ -198,10 +211,17 @@ async function runLayout(browser, server, run, s) {
       failures.push(`messages:\n    ${messages.join('\n    ')}`);
       failures.push(`console:\n    ${page.consoleLines.slice(-30).join('\n    ')}`);
     }
+  } catch (e) {
+    // A page whose engine process has ended answers no more.
+    crash = playerCrash(page.consoleLines);
+    if (!crash) throw e;
+    failures.push(`the browser failed after the player died in the engine (${crash}): ${e.message}`);
   } finally {
-    await page.close();
+    await page.close().catch((e) => {
+      if (!crash) throw e;
+    });
   }
-  return { failures, firstFrameMs };
+  return { failures, firstFrameMs, crash };
 }
 
 // The console lines that are errors: the browser's and the player's own
@@ -310,6 +330,32 @@ async function runWithoutWebGL(engine, server, s, movieOnly) {
   return failures;
 }
 
+// The browsers without WebGL side by side, on a server of their own: they
+// wait more than they draw. Gives each engine's failures.
+async function playWithoutWebGL(s) {
+  const movieOnly = movieOnlyFolder(s);
+  try {
+    const server = await openFolderServer();
+    try {
+      server.serve(movieOnly.folder);
+      const runs = engines.filter((e) => e !== 'webkit').map(async (engine) => {
+        try {
+          return { engine, failures: await runWithoutWebGL(engine, server, s, movieOnly.page) };
+        } catch (e) {
+          return { engine, failures: [`the browser failed: ${e.stack || e}`] };
+        }
+      });
+      return await Promise.all(runs);
+    } finally {
+      await server.close();
+    }
+  } catch (e) {
+    return [{ engine: 'every browser', failures: [`the server failed: ${e.stack || e}`] }];
+  } finally {
+    fs.rmSync(movieOnly.folder, { recursive: true, force: true });
+  }
+}
+
 const editorPictures = {};
 let failed = 0;
 let total = 0;
@@ -330,14 +376,29 @@ for (const s of layouts) {
   console.log(`     ${s.layout}: a user uploads ${files.length} files, ${(bytes / 1e6).toFixed(1)} MB: ${files.join(', ')}`);
 }
 
+// WebKitGTK (2.50) now and then runs the player's WebAssembly wrong: it
+// stops on "Out of bounds memory access", or the player panics at a place
+// of its own code that its state cannot reach, before the movie has loaded
+// as often as while it plays; from one play in 100 to one in 20, the more
+// the busier the machine, and a bare page of the player and the movie
+// alone meets it too. Such a play tells nothing of the page, which is
+// played once more in a new browser (a new process of the engine); the
+// player dying again fails. The plays in which it died are printed.
+const playsAgainAfterCrash = { chromium: false, firefox: false, webkit: true };
 const firstFrames = {};
+const crashes = {};
 const server = await openFolderServer();
 try {
+  const fixed = layouts.find((s) => s.layout === 'fixed');
+  const withoutWebGL = fixed ? playWithoutWebGL(fixed) : Promise.resolve([]);
   for (const engine of engines) {
+    // Firefox's window without WebGL is gone before an engine of windows
+    // plays; headless Chromium plays beside it.
+    if (engine !== 'chromium') await withoutWebGL;
     for (const lang of locales) {
       const vias = ['http', 'file'];
       if (engine === 'chromium' && lang === 'en_US.UTF-8') vias.push('xhtml');
-      const browser = await launchEngine(engine, { lang });
+      let browser = await launchEngine(engine, { lang });
       try {
         for (const via of vias) {
           for (const s of layouts) {
@@ -345,11 +406,21 @@ try {
             const label = `${engine} ${lang} ${via} ${s.layout}`;
             const started = Date.now();
             total++;
-            let result;
-            try {
-              result = await runLayout(browser, server, run, s);
-            } catch (e) {
-              result = { failures: [`the browser failed: ${e.stack || e}`], firstFrameMs: null };
+            const play = async () => {
+              try {
+                return await runLayout(browser, server, run, s);
+              } catch (e) {
+                return { failures: [`the browser failed: ${e.stack || e}`], firstFrameMs: null, crash: null };
+              }
+            };
+            let result = await play();
+            if (result.crash) (crashes[engine] ||= []).push(label);
+            if (result.crash && playsAgainAfterCrash[engine]) {
+              console.log(`     ${label}: the player died in the engine (${result.crash}); the page is played again in a new browser`);
+              await browser.close();
+              browser = await launchEngine(engine, { lang });
+              result = await play();
+              if (result.crash) crashes[engine].push(label);
             }
             if (result.firstFrameMs !== null && via === 'http') (firstFrames[engine] ||= []).push(result.firstFrameMs);
             const seconds = ((Date.now() - started) / 1000).toFixed(1);
@@ -366,33 +437,20 @@ try {
       }
     }
   }
-  // The browsers without WebGL side by side: they wait more than they draw.
-  const fixed = layouts.find((s) => s.layout === 'fixed');
-  if (fixed) {
-    const movieOnly = movieOnlyFolder(fixed);
-    server.serve(movieOnly.folder);
-    const runs = engines.filter((e) => e !== 'webkit').map(async (engine) => {
-      try {
-        return { engine, failures: await runWithoutWebGL(engine, server, fixed, movieOnly.page) };
-      } catch (e) {
-        return { engine, failures: [`the browser failed: ${e.stack || e}`] };
-      }
-    });
-    const results = await Promise.all(runs);
-    fs.rmSync(movieOnly.folder, { recursive: true, force: true });
-    for (const { engine, failures } of results) {
-      total++;
-      if (failures.length === 0) {
-        console.log(`ok   ${engine} without WebGL: the page and the movie show that it needs WebGL, the console stays quiet`);
-        continue;
-      }
-      failed++;
-      console.error(`FAIL ${engine} without WebGL:\n  ${failures.join('\n  ')}`);
+  for (const { engine, failures } of await withoutWebGL) {
+    total++;
+    if (failures.length === 0) {
+      console.log(`ok   ${engine} without WebGL: the page and the movie show that it needs WebGL, the console stays quiet`);
+      continue;
     }
+    failed++;
+    console.error(`FAIL ${engine} without WebGL:\n  ${failures.join('\n  ')}`);
   }
 } finally {
   await server.close();
 }
+for (const [engine, labels] of Object.entries(crashes))
+  console.log(`     ${engine}: the plays in which the player died in the engine: ${labels.join(', ')}`);
 for (const [engine, times] of Object.entries(firstFrames)) {
   const sorted = times.slice().sort((a, b) => a - b);
   console.log(`     ${engine}: the first frame ${(sorted[Math.floor(sorted.length / 2)] / 1000).toFixed(1)} s after the page was opened (median of ${sorted.length}, from ${(sorted[0] / 1000).toFixed(1)} to ${(sorted[sorted.length - 1] / 1000).toFixed(1)} s)`);
