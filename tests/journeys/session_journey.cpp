@@ -158,9 +158,10 @@ TEST_F(TwoProgramsEndJourney, TwoWindowsEndedByOneSignalEachKeepTheirCopy) {
 
 class LargeSceneEndJourney : public SessionEndJourney {};
 
-// A large document changed and ended by two signals 50 ms apart, the second
-// while the copy is being written: the second waits for the copy, which is
-// kept whole, and nothing else is left. Killed during its copy (SIGKILL,
+// A large document changed and ended by two signals, the second while the
+// copy is being written (as soon as it is seen under way: on a quick machine
+// a copy of this size takes less than 50 ms): the second waits for the copy,
+// which is kept whole, and nothing else is left. Killed during its copy (SIGKILL,
 // which no program can wait for), a run leaves its claim on the copy's name
 // and the copy's temporary file; the next start clears both and offers
 // nothing.
@@ -185,8 +186,10 @@ TEST_F(LargeSceneEndJourney, ASecondSignalDuringTheCopyWaitsAndWhatAKillLeftIsCl
   ASSERT_TRUE(driver_.SignalProgram(SIGTERM));
   const Clock::time_point first = Clock::now();
   // The copy under way: its temporary file there and its claim still empty.
-  ASSERT_TRUE(KJourneyDriver::WaitUntil(writing, kEndMs)) << "no copy is written";
-  std::this_thread::sleep_until(first + std::chrono::milliseconds(50));
+  bool seen = false;
+  while (!(seen = writing()) && Clock::now() - first < std::chrono::milliseconds(kEndMs))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(seen) << "no copy is written";
   const bool underWay = writing() && fs::exists(copy) && fs::file_size(copy) == 0;
   ASSERT_TRUE(driver_.SignalProgram(SIGTERM));
   const double apart = std::chrono::duration<double, std::milli>(Clock::now() - first).count();
