@@ -379,23 +379,28 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
     }
   if (n == 3) {
     if (!Spend(1)) return false;
-    KFace face;
+    KLWOTriangle& face = layer.faces.emplace_back();
     face.a = static_cast<int>(corners[2]);
     face.b = static_cast<int>(corners[1]);
     face.c = static_cast<int>(corners[0]);
-    layer.faces.push_back(face);
     layer.faceSurfaces.push_back(surface);
     return true;
   }
   // The corners were checked against the layer's points, which are fewer
   // than 2^31.
-  const int made =
-      triangulation_.TriangulatePolygon(reinterpret_cast<const std::int32_t*>(corners.data()), n,
-                                        layer.points, layer.faces, false, false);
-  layer.faceSurfaces.insert(layer.faceSurfaces.end(), static_cast<std::size_t>(std::max(made, 0)),
-                            surface);
+  cut_.clear();
+  const int made = triangulation_.TriangulatePolygon(
+      reinterpret_cast<const std::int32_t*>(corners.data()), n, layer.points, cut_, false, false);
+  for (const KFace& cut : cut_) {
+    KLWOTriangle& face = layer.faces.emplace_back();
+    face.a = cut.a;
+    face.b = cut.b;
+    face.c = cut.c;
+    std::copy(cut.EdgeFlags, cut.EdgeFlags + 3, face.edgeFlags);
+  }
+  layer.faceSurfaces.insert(layer.faceSurfaces.end(), cut_.size(), surface);
   if (made <= 0) ++withoutFaces_;
-  return Spend(static_cast<std::size_t>(std::max(made, 0)));
+  return Spend(cut_.size());
 }
 
 const unsigned char* KImportLWO::TakeChunkRest(std::size_t& size) {
@@ -729,7 +734,12 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) const {
 }
 
 KFace KImportLWO::KLWOObjectFaces::Face(std::size_t i) const {
-  KFace face = records->faces[static_cast<std::uint32_t>(begin[i])];
+  const KLWOTriangle& triangle = records->faces[static_cast<std::uint32_t>(begin[i])];
+  KFace face;
+  face.a = triangle.a;
+  face.b = triangle.b;
+  face.c = triangle.c;
+  std::copy(triangle.edgeFlags, triangle.edgeFlags + 3, face.EdgeFlags);
   if (map != nullptr) {
     auto uv = [&](int point) {
       KLWOTextureCoordinate value;
@@ -768,7 +778,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
     std::size_t pointless = 0;
     const std::size_t points = layer.points.size();
     for (std::uint32_t f = 0; f < layer.faces.size(); ++f) {
-      const KFace& face = layer.faces[f];
+      const KLWOTriangle& face = layer.faces[f];
       if (static_cast<std::size_t>(face.a) >= points ||
           static_cast<std::size_t>(face.b) >= points ||
           static_cast<std::size_t>(face.c) >= points) {
@@ -833,7 +843,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
         constexpr std::uint32_t Marked = UINT32_MAX;
         ReserveMapped(used, std::min(corners, points));
         for (std::size_t i = begin; i < end; ++i) {
-          const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
+          const KLWOTriangle& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
           renumber[static_cast<std::size_t>(face.a)] = Marked;
           renumber[static_cast<std::size_t>(face.b)] = Marked;
           renumber[static_cast<std::size_t>(face.c)] = Marked;
@@ -846,7 +856,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
       } else {
         ReserveMapped(used, corners);
         for (std::size_t i = begin; i < end; ++i) {
-          const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
+          const KLWOTriangle& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
           used.push_back(static_cast<std::uint32_t>(face.a));
           used.push_back(static_cast<std::uint32_t>(face.b));
           used.push_back(static_cast<std::uint32_t>(face.c));
