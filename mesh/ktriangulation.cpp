@@ -1394,13 +1394,18 @@ int KTriangulation::TriangulatePolygon(const std::int32_t* corners, std::size_t 
     return 0;
   }
   bool orientation = false;
+  // KVector::Normalize of the sum and of the reference with one length: the
+  // reference's parts are the sum's or their negations, whose squares are
+  // the same.
+  const float length = sum.Length();
+  const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
   KVector unit = sum;
-  unit.Normalize();
-  if (reference.Length() < 0.00001f) {
+  unit *= factor;
+  if (length < 0.00001f) {
     normal = unit;
   } else {
     normal = reference;
-    normal.Normalize();
+    normal *= factor;
     orientation = !(unit.Dot(normal) > 0.0f);
     if (orientation) normal *= -1.0f;
   }
@@ -1419,13 +1424,15 @@ int KTriangulation::TriangulatePolygon(const std::int32_t* corners, std::size_t 
     const int i0 = r[prev].index;
     const int i1 = r[cur].index;
     const int i2 = r[next].index;
-    bool ear =
-        !IsReflexCorner(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2)) &&
-        !CornersMeet(i0, i1, i2, Position(vertices, i0), Position(vertices, i1),
-                     Position(vertices, i2));
+    // The corner's normal, made once for IsReflexCorner and the prism.
+    const KVector corner =
+        CornerNormal(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+    bool ear = !(corner.Dot(normal) < 0.0f) &&
+               !CornersMeet(i0, i1, i2, Position(vertices, i0), Position(vertices, i1),
+                            Position(vertices, i2));
     if (ear && size > 3) {
       const TrianglePlanes<FastPlane> prism(Position(vertices, i0), Position(vertices, i1),
-                                            Position(vertices, i2));
+                                            Position(vertices, i2), corner);
       for (std::size_t j = 0; j < size && ear; ++j) {
         const int index = r[j].index;
         if (index == i0 || index == i1 || index == i2) continue;
