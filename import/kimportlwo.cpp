@@ -397,8 +397,8 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
     face.b = cut.b;
     face.c = cut.c;
     std::copy(cut.EdgeFlags, cut.EdgeFlags + 3, face.edgeFlags);
+    layer.faceSurfaces.push_back(surface);
   }
-  layer.faceSurfaces.insert(layer.faceSurfaces.end(), cut_.size(), surface);
   if (made <= 0) ++withoutFaces_;
   return Spend(cut_.size());
 }
