@@ -396,7 +396,11 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
     face.a = cut.a;
     face.b = cut.b;
     face.c = cut.c;
-    std::copy(cut.EdgeFlags, cut.EdgeFlags + 3, face.edgeFlags);
+    // A flag at a time: the triangulation has just written them so, and a
+    // wider read of them would wait for those writes to land.
+    face.edgeFlags[0] = cut.EdgeFlags[0];
+    face.edgeFlags[1] = cut.EdgeFlags[1];
+    face.edgeFlags[2] = cut.EdgeFlags[2];
     layer.faceSurfaces.push_back(surface);
   }
   if (made <= 0) ++withoutFaces_;
@@ -421,7 +425,14 @@ void KImportLWO::ReserveFaces(KLWOLayer& layer, const unsigned char* bytes,
     const unsigned n = ((unsigned{bytes[at]} << 8) | bytes[at + 1]) & 0x3FF;
     at += 2;
     if (n >= 3) faces += n - 2;
-    for (unsigned k = 0; k < n && at < size; ++k) at += bytes[at] == 0xFF ? 4 : 2;
+    unsigned k = 0;
+    // Four short indices at a time, the common case, then one at a time.
+    while (k + 4 <= n && at + 8 <= size && bytes[at] != 0xFF && bytes[at + 2] != 0xFF &&
+           bytes[at + 4] != 0xFF && bytes[at + 6] != 0xFF) {
+      at += 8;
+      k += 4;
+    }
+    for (; k < n && at < size; ++k) at += bytes[at] == 0xFF ? 4 : 2;
   }
   const std::uint64_t budget = ElementBudget() > elements_ ? ElementBudget() - elements_ : 0;
   const auto more = static_cast<std::size_t>(std::min(faces, budget));
