@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "core/kbyteorder.h"
@@ -81,12 +82,11 @@ std::string ChunkPart(std::uint32_t id) {
 // The entries (a tag in the high half, a face's number in the low half,
 // the numbers ascending) in the order of their tags, below tags, each tag's
 // in the order they come: the order a sort gives them, in two passes.
-void SortByTag(const std::vector<std::uint64_t>& entries, std::size_t tags,
-               std::vector<std::uint64_t>& sorted) {
+// sorted has room for all of them, and every place of it is written.
+void SortByTag(const std::vector<std::uint64_t>& entries, std::size_t tags, std::uint64_t* sorted) {
   std::vector<std::size_t> start(tags + 1, 0);
   for (std::uint64_t entry : entries) ++start[static_cast<std::size_t>(entry >> 32) + 1];
   for (std::size_t t = 0; t < tags; ++t) start[t + 1] += start[t];
-  sorted.resize(entries.size());
   for (std::uint64_t entry : entries)
     sorted[start[static_cast<std::size_t>(entry >> 32)]++] = entry;
 }
@@ -136,7 +136,8 @@ bool KImportLWO::CheckFormat(const std::string& fileName) {
 
 bool KImportLWO::Read(const std::string& fileName) {
   Clear();
-  std::string bytes;
+  // Read into room that is not cleared first.
+  KFileBytes bytes;
   if (!ReadRegularFile(fileName, bytes, "KImportLWO::Import memory error (file)")) {
     LogUnreadable("ImportLWO", fileName);
     NoteProblem(KFileProblem::OfOpening(fileName));
@@ -776,7 +777,10 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
   // Each face as its tag (high half) and its number (low half), sorted: the
   // faces of each tag in layer order.
   std::vector<std::uint64_t> byTag;
-  std::vector<std::uint64_t> sorted;
+  // Room for a layer's entries sorted by counting, written before it is
+  // read and so not cleared first.
+  std::unique_ptr<std::uint64_t[]> sorted;
+  std::size_t sortedRoom = 0;
   KLWOObjectFaces object;
   object.used = &used;
   object.renumber = &renumber;
@@ -817,10 +821,17 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
     // The faces come in layer order: a layer of one tag is sorted already.
     // Otherwise they are put in order of their tags by counting, each tag's
     // faces kept in layer order, where the tags are fewer than the faces.
+    const std::uint64_t* entries = byTag.data();
+    const std::size_t count = byTag.size();
     if (!std::is_sorted(byTag.begin(), byTag.end())) {
-      if (tags_.size() <= byTag.size()) {
-        SortByTag(byTag, tags_.size(), sorted);
-        byTag.swap(sorted);
+      if (tags_.size() <= count) {
+        if (sortedRoom < count) {
+          sorted = std::make_unique_for_overwrite<std::uint64_t[]>(count);
+          sortedRoom = count;
+          PrefaultPages(sorted.get(), count * sizeof(std::uint64_t));
+        }
+        SortByTag(byTag, tags_.size(), sorted.get());
+        entries = sorted.get();
       } else {
         std::sort(byTag.begin(), byTag.end());
       }
@@ -828,13 +839,13 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
     renumber.assign(points, 0);
     object.layer = l;
     object.records = &layer;
-    for (std::size_t begin = 0, end = 0; begin < byTag.size(); begin = end) {
-      const auto tag = static_cast<std::uint32_t>(byTag[begin] >> 32);
+    for (std::size_t begin = 0, end = 0; begin < count; begin = end) {
+      const auto tag = static_cast<std::uint32_t>(entries[begin] >> 32);
       end = begin;
-      while (end < byTag.size() && static_cast<std::uint32_t>(byTag[end] >> 32) == tag) ++end;
+      while (end < count && static_cast<std::uint32_t>(entries[end] >> 32) == tag) ++end;
       object.tag = tag;
-      object.begin = byTag.data() + begin;
-      object.end = byTag.data() + end;
+      object.begin = entries + begin;
+      object.end = entries + end;
       // Texture coordinates from the surface's map in this layer.
       object.map = nullptr;
       const auto surface = surfaces_.find(tags_[tag]);
@@ -854,7 +865,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
         constexpr std::uint32_t Marked = UINT32_MAX;
         ReserveMapped(used, std::min(corners, points));
         for (std::size_t i = begin; i < end; ++i) {
-          const KLWOTriangle& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
+          const KLWOTriangle& face = layer.faces[static_cast<std::uint32_t>(entries[i])];
           renumber[static_cast<std::size_t>(face.a)] = Marked;
           renumber[static_cast<std::size_t>(face.b)] = Marked;
           renumber[static_cast<std::size_t>(face.c)] = Marked;
@@ -867,7 +878,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
       } else {
         ReserveMapped(used, corners);
         for (std::size_t i = begin; i < end; ++i) {
-          const KLWOTriangle& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
+          const KLWOTriangle& face = layer.faces[static_cast<std::uint32_t>(entries[i])];
           used.push_back(static_cast<std::uint32_t>(face.a));
           used.push_back(static_cast<std::uint32_t>(face.b));
           used.push_back(static_cast<std::uint32_t>(face.c));
