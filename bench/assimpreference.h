@@ -1,10 +1,12 @@
 #pragma once
 
 // The readers' reference in the benchmarks: Debian's assimp reading a file
-// without post-processing (it also builds its meshes), timed in the same run
-// as ours. Linked into the benchmarks only, never into the program.
+// without post-processing (it also builds its meshes), or with the steps
+// given, timed in the same run as ours. Linked into the benchmarks only,
+// never into the program.
 
 #if OMBRISK_REFERENCE_ASSIMP
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
@@ -17,7 +19,13 @@
 
 namespace bench {
 
-inline void AssimpRead(benchmark::State& state, const std::string& file) {
+// Whether assimp reads the file at all.
+inline bool AssimpReads(const std::string& file) {
+  Assimp::Importer importer;
+  return importer.ReadFile(file, 0) != nullptr;
+}
+
+inline void AssimpRead(benchmark::State& state, const std::string& file, unsigned steps = 0) {
   if (!std::filesystem::is_regular_file(file)) {
     state.SkipWithError("no corpus");
     return;
@@ -26,7 +34,7 @@ inline void AssimpRead(benchmark::State& state, const std::string& file) {
   const PageFaults faults;
   bool read = true;
   for (auto _ : state) {
-    const aiScene* scene = importer.ReadFile(file, 0);
+    const aiScene* scene = importer.ReadFile(file, steps);
     read = read && scene != nullptr;
     benchmark::DoNotOptimize(scene);
     importer.FreeScene();

@@ -2,19 +2,20 @@
 // it exists) and a synthetic LWO2 grid of 360k quads with a UV map, read by
 // ours (the file read whole, its records, then filled geometry resources
 // through the benchmarks' builder without a scene) beside Debian's assimp in the same run
-// (ReadFile without post-processing, which also builds its meshes). After
-// the table, the ratio of each file (ours over assimp, real time, the
-// median of repetitions where there are any) and their geometric mean.
+// (ReadFile without post-processing, which also builds its meshes; and, as
+// the same work as ours where polygons are concerned, with its own
+// triangulation step). After the table, the ratio of each file (ours over
+// assimp, real time, the median of repetitions where there are any) and
+// their geometric mean, over the files that assimp reads: a file it cannot
+// read is timed, but its time is that of a refusal.
 // assimp is linked into this benchmark only, never into the program.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,84 +27,11 @@
 #include "core/klog.h"
 #include "core/klogrepeats.h"
 #include "import/kimportlwo.h"
+#include "tests/support/gridlwo.h"
 
 namespace {
 
 const std::string Corpus = std::string(OMBRISK_CORPUS_DIR) + "/lwo/";
-
-// A grid of Side x Side points in one layer, its quads of two surfaces, and
-// a UV map of every point.
-std::string Grid() {
-  constexpr std::uint32_t Side = 601;
-  auto u32 = [](std::string& out, std::uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 8), static_cast<char>(v)};
-    out.append(bytes, 4);
-  };
-  auto u16 = [](std::string& out, std::uint32_t v) {
-    out += static_cast<char>(v >> 8);
-    out += static_cast<char>(v);
-  };
-  auto f32 = [&](std::string& out, float f) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &f, 4);
-    u32(out, bits);
-  };
-  auto vx = [&](std::string& out, std::uint32_t v) {
-    if (v < 0xFF00)
-      u16(out, v);
-    else
-      u32(out, v | 0xFF000000u);
-  };
-  auto chunk = [&](std::string& out, const char* id, const std::string& body) {
-    out.append(id, 4);
-    u32(out, static_cast<std::uint32_t>(body.size()));
-    out += body;
-    if (body.size() % 2 != 0) out += '\0';
-  };
-  std::string body = "LWO2";
-  chunk(body, "TAGS", std::string("Even\0\0Odd\0", 10));
-  std::string layer;
-  u16(layer, 0);
-  u16(layer, 0);
-  for (int i = 0; i < 3; ++i) f32(layer, 0);
-  layer += std::string(2, '\0');
-  chunk(body, "LAYR", layer);
-  std::string points;
-  std::string uv = "TXUV";
-  u16(uv, 2);
-  uv += std::string("uv\0\0", 4);
-  for (std::uint32_t y = 0; y < Side; ++y)
-    for (std::uint32_t x = 0; x < Side; ++x) {
-      f32(points, static_cast<float>(x));
-      f32(points, static_cast<float>(y));
-      f32(points, static_cast<float>((x * y) % 7));
-      vx(uv, y * Side + x);
-      f32(uv, static_cast<float>(x) / Side);
-      f32(uv, static_cast<float>(y) / Side);
-    }
-  chunk(body, "PNTS", points);
-  chunk(body, "VMAP", uv);
-  std::string polygons = "FACE";
-  std::string tags = "SURF";
-  std::uint32_t polygon = 0;
-  for (std::uint32_t y = 0; y + 1 < Side; ++y)
-    for (std::uint32_t x = 0; x + 1 < Side; ++x, ++polygon) {
-      u16(polygons, 4);
-      for (std::uint32_t p :
-           {y * Side + x, y * Side + x + 1, (y + 1) * Side + x + 1, (y + 1) * Side + x})
-        vx(polygons, p);
-      vx(tags, polygon);
-      u16(tags, polygon % 2);
-    }
-  chunk(body, "POLS", polygons);
-  chunk(body, "PTAG", tags);
-  std::string surface = std::string("Even\0\0\0\0", 8);
-  chunk(body, "SURF", surface);
-  std::string file;
-  chunk(file, "FORM", body);
-  return file;
-}
 
 // A file removed when the program ends.
 struct ScratchFile {
@@ -119,7 +47,7 @@ std::string WrittenGrid() {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("lwo_grid_" + std::to_string(::getpid()) + ".lwo"))
           .string();
-  std::ofstream(path, std::ios::binary) << Grid();
+  std::ofstream(path, std::ios::binary) << GridLwo(601);
   return path;
 }
 
@@ -156,19 +84,24 @@ void OursRecords(benchmark::State& state, const std::string& file) {
 
 #if OMBRISK_REFERENCE_ASSIMP
 void Assimp(benchmark::State& state, const std::string& file) { bench::AssimpRead(state, file); }
+void AssimpTriangulated(benchmark::State& state, const std::string& file) {
+  bench::AssimpRead(state, file, aiProcess_Triangulate);
+}
 #endif
 
 void OursGrid(benchmark::State& state) { Ours(state, GridFile()); }
 void OursRecordsGrid(benchmark::State& state) { OursRecords(state, GridFile()); }
 #if OMBRISK_REFERENCE_ASSIMP
 void AssimpGrid(benchmark::State& state) { Assimp(state, GridFile()); }
+void AssimpTriangulatedGrid(benchmark::State& state) { AssimpTriangulated(state, GridFile()); }
 #endif
 // Each file by ours and then by assimp, so that the two of a ratio run
 // close together.
 #if OMBRISK_REFERENCE_ASSIMP
 #define OMBRISK_BOTH(name, file)                                               \
   BENCHMARK_CAPTURE(Ours, name, Corpus + file)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(Assimp, name, Corpus + file)->Unit(benchmark::kMillisecond)
+  BENCHMARK_CAPTURE(Assimp, name, Corpus + file)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(AssimpTriangulated, name, Corpus + file)->Unit(benchmark::kMillisecond)
 #else
 #define OMBRISK_BOTH(name, file) \
   BENCHMARK_CAPTURE(Ours, name, Corpus + file)->Unit(benchmark::kMillisecond)
@@ -179,6 +112,7 @@ OMBRISK_BOTH(teddy, "Teddy.lwo");
 BENCHMARK(OursGrid)->Unit(benchmark::kMillisecond);
 #if OMBRISK_REFERENCE_ASSIMP
 BENCHMARK(AssimpGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(AssimpTriangulatedGrid)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK_CAPTURE(OursRecords, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursRecordsGrid)->Unit(benchmark::kMillisecond);
@@ -190,18 +124,35 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 #if OMBRISK_REFERENCE_ASSIMP
-  double logs = 0;
-  int count = 0;
-  for (const char* name : {"/ngon3", "/box4_uv_layers", "/teddy", "Grid"}) {
-    const double ours = reporter.Time(std::string("Ours") + name);
-    const double assimp = reporter.Time(std::string("Assimp") + name);
-    if (ours <= 0 || assimp <= 0) continue;
-    std::printf("%-16s ours/assimp %.2fx\n", name[0] == '/' ? name + 1 : "grid", ours / assimp);
-    logs += std::log(ours / assimp);
-    ++count;
+  struct Row {
+    const char* name;
+    std::string file;
+  };
+  const Row rows[] = {{"/ngon3", Corpus + "ngon3.lwo"},
+                      {"/box4_uv_layers", Corpus + "box4-uv-layers.lwo"},
+                      {"/teddy", Corpus + "Teddy.lwo"},
+                      {"Grid", GridFile()}};
+  for (const char* reference : {"Assimp", "AssimpTriangulated"}) {
+    double logs = 0;
+    int count = 0;
+    for (const Row& row : rows) {
+      const double ours = reporter.Time(std::string("Ours") + row.name);
+      const double assimp = reporter.Time(reference + std::string(row.name));
+      if (ours <= 0 || assimp <= 0) continue;
+      const char* name = row.name[0] == '/' ? row.name + 1 : "grid";
+      if (!bench::AssimpReads(row.file)) {
+        std::printf("%-16s ours/%s %.2fx, left out: assimp cannot read it\n", name, reference,
+                    ours / assimp);
+        continue;
+      }
+      std::printf("%-16s ours/%s %.2fx\n", name, reference, ours / assimp);
+      logs += std::log(ours / assimp);
+      ++count;
+    }
+    if (count > 0)
+      std::printf("lwo: geometric mean of %d files against %s %.2fx\n", count, reference,
+                  std::exp(logs / count));
   }
-  if (count > 0)
-    std::printf("lwo: geometric mean of %d files %.2fx\n", count, std::exp(logs / count));
 #endif
   benchmark::Shutdown();
   return 0;

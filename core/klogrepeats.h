@@ -41,8 +41,15 @@ class KLogRepeats {
     std::string first;
     long long count;
   };
+  static constexpr std::size_t NoKind = static_cast<std::size_t>(-1);
+
   KLogRepeats* previous_;
   Mode mode_;
   std::vector<Kind> kinds_;
   std::string scratch_;
+  // The text of the last line counted or admitted and the place of its kind
+  // in kinds_ (NoKind: none), so that the same line again is counted
+  // without its kind being made.
+  std::string lastText_;
+  std::size_t last_ = NoKind;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "core/kbyteorder.h"
@@ -81,12 +82,11 @@ std::string ChunkPart(std::uint32_t id) {
 // The entries (a tag in the high half, a face's number in the low half,
 // the numbers ascending) in the order of their tags, below tags, each tag's
 // in the order they come: the order a sort gives them, in two passes.
-void SortByTag(const std::vector<std::uint64_t>& entries, std::size_t tags,
-               std::vector<std::uint64_t>& sorted) {
+// sorted has room for all of them, and every place of it is written.
+void SortByTag(const std::vector<std::uint64_t>& entries, std::size_t tags, std::uint64_t* sorted) {
   std::vector<std::size_t> start(tags + 1, 0);
   for (std::uint64_t entry : entries) ++start[static_cast<std::size_t>(entry >> 32) + 1];
   for (std::size_t t = 0; t < tags; ++t) start[t + 1] += start[t];
-  sorted.resize(entries.size());
   for (std::uint64_t entry : entries)
     sorted[start[static_cast<std::size_t>(entry >> 32)]++] = entry;
 }
@@ -136,7 +136,8 @@ bool KImportLWO::CheckFormat(const std::string& fileName) {
 
 bool KImportLWO::Read(const std::string& fileName) {
   Clear();
-  std::string bytes;
+  // Read into room that is not cleared first.
+  KFileBytes bytes;
   if (!ReadRegularFile(fileName, bytes, "KImportLWO::Import memory error (file)")) {
     LogUnreadable("ImportLWO", fileName);
     NoteProblem(KFileProblem::OfOpening(fileName));
@@ -379,23 +380,32 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
     }
   if (n == 3) {
     if (!Spend(1)) return false;
-    KFace face;
+    KLWOTriangle& face = layer.faces.emplace_back();
     face.a = static_cast<int>(corners[2]);
     face.b = static_cast<int>(corners[1]);
     face.c = static_cast<int>(corners[0]);
-    layer.faces.push_back(face);
     layer.faceSurfaces.push_back(surface);
     return true;
   }
   // The corners were checked against the layer's points, which are fewer
   // than 2^31.
-  const int made =
-      triangulation_.TriangulatePolygon(reinterpret_cast<const std::int32_t*>(corners.data()), n,
-                                        layer.points, layer.faces, false, false);
-  layer.faceSurfaces.insert(layer.faceSurfaces.end(), static_cast<std::size_t>(std::max(made, 0)),
-                            surface);
+  cut_.clear();
+  const int made = triangulation_.TriangulatePolygon(
+      reinterpret_cast<const std::int32_t*>(corners.data()), n, layer.points, cut_, false, false);
+  for (const KFace& cut : cut_) {
+    KLWOTriangle& face = layer.faces.emplace_back();
+    face.a = cut.a;
+    face.b = cut.b;
+    face.c = cut.c;
+    // A flag at a time: the triangulation has just written them so, and a
+    // wider read of them would wait for those writes to land.
+    face.edgeFlags[0] = cut.EdgeFlags[0];
+    face.edgeFlags[1] = cut.EdgeFlags[1];
+    face.edgeFlags[2] = cut.EdgeFlags[2];
+    layer.faceSurfaces.push_back(surface);
+  }
   if (made <= 0) ++withoutFaces_;
-  return Spend(static_cast<std::size_t>(std::max(made, 0)));
+  return Spend(cut_.size());
 }
 
 const unsigned char* KImportLWO::TakeChunkRest(std::size_t& size) {
@@ -416,7 +426,14 @@ void KImportLWO::ReserveFaces(KLWOLayer& layer, const unsigned char* bytes,
     const unsigned n = ((unsigned{bytes[at]} << 8) | bytes[at + 1]) & 0x3FF;
     at += 2;
     if (n >= 3) faces += n - 2;
-    for (unsigned k = 0; k < n && at < size; ++k) at += bytes[at] == 0xFF ? 4 : 2;
+    unsigned k = 0;
+    // Four short indices at a time, the common case, then one at a time.
+    while (k + 4 <= n && at + 8 <= size && bytes[at] != 0xFF && bytes[at + 2] != 0xFF &&
+           bytes[at + 4] != 0xFF && bytes[at + 6] != 0xFF) {
+      at += 8;
+      k += 4;
+    }
+    for (; k < n && at < size; ++k) at += bytes[at] == 0xFF ? 4 : 2;
   }
   const std::uint64_t budget = ElementBudget() > elements_ ? ElementBudget() - elements_ : 0;
   const auto more = static_cast<std::size_t>(std::min(faces, budget));
@@ -729,7 +746,12 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) const {
 }
 
 KFace KImportLWO::KLWOObjectFaces::Face(std::size_t i) const {
-  KFace face = records->faces[static_cast<std::uint32_t>(begin[i])];
+  const KLWOTriangle& triangle = records->faces[static_cast<std::uint32_t>(begin[i])];
+  KFace face;
+  face.a = triangle.a;
+  face.b = triangle.b;
+  face.c = triangle.c;
+  std::copy(triangle.edgeFlags, triangle.edgeFlags + 3, face.EdgeFlags);
   if (map != nullptr) {
     auto uv = [&](int point) {
       KLWOTextureCoordinate value;
@@ -755,7 +777,10 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
   // Each face as its tag (high half) and its number (low half), sorted: the
   // faces of each tag in layer order.
   std::vector<std::uint64_t> byTag;
-  std::vector<std::uint64_t> sorted;
+  // Room for a layer's entries sorted by counting, written before it is
+  // read and so not cleared first.
+  std::unique_ptr<std::uint64_t[]> sorted;
+  std::size_t sortedRoom = 0;
   KLWOObjectFaces object;
   object.used = &used;
   object.renumber = &renumber;
@@ -768,7 +793,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
     std::size_t pointless = 0;
     const std::size_t points = layer.points.size();
     for (std::uint32_t f = 0; f < layer.faces.size(); ++f) {
-      const KFace& face = layer.faces[f];
+      const KLWOTriangle& face = layer.faces[f];
       if (static_cast<std::size_t>(face.a) >= points ||
           static_cast<std::size_t>(face.b) >= points ||
           static_cast<std::size_t>(face.c) >= points) {
@@ -796,10 +821,17 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
     // The faces come in layer order: a layer of one tag is sorted already.
     // Otherwise they are put in order of their tags by counting, each tag's
     // faces kept in layer order, where the tags are fewer than the faces.
+    const std::uint64_t* entries = byTag.data();
+    const std::size_t count = byTag.size();
     if (!std::is_sorted(byTag.begin(), byTag.end())) {
-      if (tags_.size() <= byTag.size()) {
-        SortByTag(byTag, tags_.size(), sorted);
-        byTag.swap(sorted);
+      if (tags_.size() <= count) {
+        if (sortedRoom < count) {
+          sorted = std::make_unique_for_overwrite<std::uint64_t[]>(count);
+          sortedRoom = count;
+          PrefaultPages(sorted.get(), count * sizeof(std::uint64_t));
+        }
+        SortByTag(byTag, tags_.size(), sorted.get());
+        entries = sorted.get();
       } else {
         std::sort(byTag.begin(), byTag.end());
       }
@@ -807,13 +839,13 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
     renumber.assign(points, 0);
     object.layer = l;
     object.records = &layer;
-    for (std::size_t begin = 0, end = 0; begin < byTag.size(); begin = end) {
-      const auto tag = static_cast<std::uint32_t>(byTag[begin] >> 32);
+    for (std::size_t begin = 0, end = 0; begin < count; begin = end) {
+      const auto tag = static_cast<std::uint32_t>(entries[begin] >> 32);
       end = begin;
-      while (end < byTag.size() && static_cast<std::uint32_t>(byTag[end] >> 32) == tag) ++end;
+      while (end < count && static_cast<std::uint32_t>(entries[end] >> 32) == tag) ++end;
       object.tag = tag;
-      object.begin = byTag.data() + begin;
-      object.end = byTag.data() + end;
+      object.begin = entries + begin;
+      object.end = entries + end;
       // Texture coordinates from the surface's map in this layer.
       object.map = nullptr;
       const auto surface = surfaces_.find(tags_[tag]);
@@ -833,7 +865,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
         constexpr std::uint32_t Marked = UINT32_MAX;
         ReserveMapped(used, std::min(corners, points));
         for (std::size_t i = begin; i < end; ++i) {
-          const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
+          const KLWOTriangle& face = layer.faces[static_cast<std::uint32_t>(entries[i])];
           renumber[static_cast<std::size_t>(face.a)] = Marked;
           renumber[static_cast<std::size_t>(face.b)] = Marked;
           renumber[static_cast<std::size_t>(face.c)] = Marked;
@@ -846,7 +878,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
       } else {
         ReserveMapped(used, corners);
         for (std::size_t i = begin; i < end; ++i) {
-          const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
+          const KLWOTriangle& face = layer.faces[static_cast<std::uint32_t>(entries[i])];
           used.push_back(static_cast<std::uint32_t>(face.a));
           used.push_back(static_cast<std::uint32_t>(face.b));
           used.push_back(static_cast<std::uint32_t>(face.c));

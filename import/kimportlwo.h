@@ -55,12 +55,23 @@ class KImportLWO : public KImport {
     std::vector<KLWOTextureCoordinate> coordinates;
   };
 
+  // One triangle of a layer as its polygon was cut: its corners, points of
+  // the layer, and the visibility of its edges a-b, b-c, c-a (nonzero:
+  // visible). What a face of the object takes of it; the rest of the face
+  // is made when the object is.
+  struct KLWOTriangle {
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    unsigned char edgeFlags[3] = {0, 0, 0};
+  };
+
   // One layer of the object.
   struct KLWOLayer {
     // Positions as (x, y, -z) of the file's values.
     std::vector<KVertex> points;
     // Triangles; the indices refer to points of this layer.
-    std::vector<KFace> faces;
+    std::vector<KLWOTriangle> faces;
     // One entry per face: in LWO2 files the index of the polygon the face
     // came from (counted within its polygon chunk), in LWOB files the
     // surface index into the tags.
@@ -249,4 +260,6 @@ class KImportLWO : public KImport {
   // The chunk being read, for the user's message on a failure in it.
   std::uint32_t chunk_ = 0;
   KTriangulation triangulation_;
+  // The faces of the polygon being cut, kept for the next one.
+  std::vector<KFace> cut_;
 };

@@ -288,6 +288,45 @@ void WriteFaces(std::vector<KFace>& faces, bool orientation, const KEdgeVertex& 
   back.EdgeFlags[2] = last;
 }
 
+// The ear loop of TriangulatePolygon over a quad r[0..4) in the common
+// case, in straight lines with the loop's arithmetic: corner 1 is an ear
+// (the loop's first test) and then the triangle left, 0 2 3, is cut at its
+// first test. corners holds the corner normals at 1 and 2 of the polygon's
+// normal sum, CornerNormal(p0, p1, p2) and CornerNormal(p0, p2, p3), which
+// are those of the two reflex tests. Of the ear's prism only the plane
+// across the diagonal 2-0 is made: the prism holds corner 3 only when all
+// three planes have it in front, and a corner beyond the diagonal is behind
+// that one. True with the loop's two faces appended; false, with nothing
+// written, wherever the loop would go another way or the one plane does not
+// decide, and the loop then cuts the quad.
+bool CutQuad(const KEdgeVertex* r, const std::vector<KVertex>& vertices,
+             const KVector (&corners)[2], const KVector& normal, bool orientation,
+             std::vector<KFace>& faces) {
+  const int i0 = r[0].index;
+  const int i1 = r[1].index;
+  const int i2 = r[2].index;
+  const int i3 = r[3].index;
+  const KPoint& p0 = Position(vertices, i0);
+  const KPoint& p1 = Position(vertices, i1);
+  const KPoint& p2 = Position(vertices, i2);
+  const KPoint& p3 = Position(vertices, i3);
+  // IsReflexCorner(p0, p1, p2), then IsReflexCorner(p0, p2, p3).
+  if (corners[0].Dot(normal) < 0.0f || CornersMeet(i0, i1, i2, p0, p1, p2)) return false;
+  if (i3 != i0 && i3 != i1 && i3 != i2) {
+    // TrianglePlanes(p0, p1, p2)'s third plane.
+    FastPlane diagonal;
+    diagonal.Set(p2, p0, p0 - corners[0]);
+    if (diagonal.IsInFront(p3)) return false;
+  }
+  if (corners[1].Dot(normal) < 0.0f || CornersMeet(i0, i2, i3, p0, p2, p3)) return false;
+  // The ear's record as the loop leaves it in the place of corner 1.
+  KEdgeVertex cut = r[0];
+  cut.edgeFlag = 0;
+  WriteFaces(faces, orientation, r[0], r[1], r[2], false, false, 0);
+  WriteFaces(faces, orientation, cut, r[2], r[3], true, false, 0);
+  return true;
+}
+
 // Bounds of a set of points in a frame, for the error margins of the
 // indexes.
 struct Extents {
@@ -1337,11 +1376,17 @@ int KTriangulation::TriangulatePolygon(const std::int32_t* corners, std::size_t 
     }
     r[i] = KEdgeVertex(corners[i], 1, 0);
   }
-  // ComputeContourNormal's sum.
+  // ComputeContourNormal's sum. A quad keeps its two corner normals, which
+  // are those of its cut's reflex tests too.
   KVector sum;
+  KVector quadCorners[2];
   const KPoint& p0 = Position(vertices, r[0].index);
-  for (std::size_t k = 1; k + 1 < n; ++k)
-    sum += CornerNormal(p0, Position(vertices, r[k].index), Position(vertices, r[k + 1].index));
+  for (std::size_t k = 1; k + 1 < n; ++k) {
+    const KVector corner =
+        CornerNormal(p0, Position(vertices, r[k].index), Position(vertices, r[k + 1].index));
+    if (n == 4) quadCorners[k - 1] = corner;
+    sum += corner;
+  }
   KVector reference = sum;
   if (reversed) reference *= -1.0f;
   if (checkCrossings && AnyEdgeCrossing<FastPlane>(r, n, vertices, reference)) {
@@ -1349,19 +1394,25 @@ int KTriangulation::TriangulatePolygon(const std::int32_t* corners, std::size_t 
     return 0;
   }
   bool orientation = false;
+  // KVector::Normalize of the sum and of the reference with one length: the
+  // reference's parts are the sum's or their negations, whose squares are
+  // the same.
+  const float length = sum.Length();
+  const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
   KVector unit = sum;
-  unit.Normalize();
-  if (reference.Length() < 0.00001f) {
+  unit *= factor;
+  if (length < 0.00001f) {
     normal = unit;
   } else {
     normal = reference;
-    normal.Normalize();
+    normal *= factor;
     orientation = !(unit.Dot(normal) > 0.0f);
     if (orientation) normal *= -1.0f;
   }
 
   const std::size_t first = faces.size();
   ReserveFaces(faces, n - 2);
+  if (n == 4 && CutQuad(r, vertices, quadCorners, normal, orientation, faces)) return 2;
   std::size_t size = n;
   std::size_t start = 0;
   std::size_t failures = 0;
@@ -1373,13 +1424,15 @@ int KTriangulation::TriangulatePolygon(const std::int32_t* corners, std::size_t 
     const int i0 = r[prev].index;
     const int i1 = r[cur].index;
     const int i2 = r[next].index;
-    bool ear =
-        !IsReflexCorner(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2)) &&
-        !CornersMeet(i0, i1, i2, Position(vertices, i0), Position(vertices, i1),
-                     Position(vertices, i2));
+    // The corner's normal, made once for IsReflexCorner and the prism.
+    const KVector corner =
+        CornerNormal(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+    bool ear = !(corner.Dot(normal) < 0.0f) &&
+               !CornersMeet(i0, i1, i2, Position(vertices, i0), Position(vertices, i1),
+                            Position(vertices, i2));
     if (ear && size > 3) {
       const TrianglePlanes<FastPlane> prism(Position(vertices, i0), Position(vertices, i1),
-                                            Position(vertices, i2));
+                                            Position(vertices, i2), corner);
       for (std::size_t j = 0; j < size && ear; ++j) {
         const int index = r[j].index;
         if (index == i0 || index == i1 || index == i2) continue;

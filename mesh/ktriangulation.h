@@ -38,7 +38,8 @@ class KTriangulation {
   // corners, every side an outline edge, one-sided, with the polygon's own
   // normal (ComputeContourNormal), negated when reversed, as the reference:
   // the same faces, result and log. Polygons of a few corners are cut on the
-  // stack, without the contour list.
+  // stack, without the contour list; a quad whose first corner is an ear,
+  // and whose other three corners then make a triangle, in straight lines.
   int TriangulatePolygon(const std::int32_t* corners, std::size_t n,
                          const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
                          bool reversed, bool checkCrossings);

@@ -37,9 +37,11 @@ const KImportLWO::KLWOLayer& OnlyLayer(const KImportLWO& reader) {
   return *reader.Layers().front();
 }
 
-std::vector<std::vector<int>> Corners(const std::vector<KFace>& faces) {
+// The corners of a layer's triangles or of an object's faces.
+template <class Face>
+std::vector<std::vector<int>> Corners(const std::vector<Face>& faces) {
   std::vector<std::vector<int>> out;
-  for (const KFace& f : faces) out.push_back({f.a, f.b, f.c});
+  for (const Face& f : faces) out.push_back({f.a, f.b, f.c});
   return out;
 }
 
@@ -185,7 +187,7 @@ TEST(KImportLWOGeometry, TrianglesReversedAndZNegated) {
 }
 
 // The facing of a face's corners: the z of its normal.
-float FacingZ(const std::vector<KVertex>& points, const KFace& f) {
+float FacingZ(const std::vector<KVertex>& points, const KImportLWO::KLWOTriangle& f) {
   const KPoint& a = points[static_cast<std::size_t>(f.a)].Position;
   const KPoint& b = points[static_cast<std::size_t>(f.b)].Position;
   const KPoint& c = points[static_cast<std::size_t>(f.c)].Position;
@@ -206,7 +208,8 @@ TEST(KImportLWOGeometry, PolygonsAndTheirIndices) {
   EXPECT_EQ(layer.faceSurfaces, (std::vector<std::uint32_t>{0, 1, 1, 4, 4, 4, 5}));
   ASSERT_EQ(layer.faces.size(), layer.faceSurfaces.size());
   // The triangulated polygons face as the reversed triangles do.
-  for (const KFace& face : layer.faces) EXPECT_LT(FacingZ(layer.points, face), 0.0f);
+  for (const KImportLWO::KLWOTriangle& face : layer.faces)
+    EXPECT_LT(FacingZ(layer.points, face), 0.0f);
   EXPECT_EQ(layer.polygonTags.size(), 6u);
 }
 
@@ -540,7 +543,7 @@ TEST(KImportLWOObjects, ObjectsHoldTheirPointsInLayerOrder) {
       std::vector<std::vector<int>> faces;
       for (std::size_t f = 0; f < layer.faces.size(); ++f) {
         if (layer.polygonTags.at(layer.faceSurfaces[f]) != object.tag) continue;
-        const KFace& face = layer.faces[f];
+        const KImportLWO::KLWOTriangle& face = layer.faces[f];
         faces.push_back({face.a, face.b, face.c});
         corners.insert(corners.end(), {face.a, face.b, face.c});
       }

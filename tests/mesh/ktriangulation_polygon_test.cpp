@@ -46,9 +46,10 @@ Outcome Finish(int result, const KTriangulation& t, const std::vector<KFace>& fa
   return run;
 }
 
+// The log's lines are those of the run alone: the capture is cleared first.
 Outcome ByContour(const std::vector<std::int32_t>& corners, const std::vector<KVertex>& vertices,
-                  bool reversed, bool check) {
-  LogCapture log;
+                  bool reversed, bool check, const LogCapture& log) {
+  log.Clear();
   KTriangulation t;
   std::vector<KFace> faces(Before);
   KContour contour;
@@ -61,13 +62,25 @@ Outcome ByContour(const std::vector<std::int32_t>& corners, const std::vector<KV
 }
 
 Outcome ByCorners(const std::vector<std::int32_t>& corners, const std::vector<KVertex>& vertices,
-                  bool reversed, bool check) {
-  LogCapture log;
+                  bool reversed, bool check, const LogCapture& log) {
+  log.Clear();
   KTriangulation t;
   std::vector<KFace> faces(Before);
   const int result =
       t.TriangulatePolygon(corners.data(), corners.size(), vertices, faces, reversed, check);
   return Finish(result, t, faces, log);
+}
+
+Outcome ByContour(const std::vector<std::int32_t>& corners, const std::vector<KVertex>& vertices,
+                  bool reversed, bool check) {
+  const LogCapture log;
+  return ByContour(corners, vertices, reversed, check, log);
+}
+
+Outcome ByCorners(const std::vector<std::int32_t>& corners, const std::vector<KVertex>& vertices,
+                  bool reversed, bool check) {
+  const LogCapture log;
+  return ByCorners(corners, vertices, reversed, check, log);
 }
 
 // Random polygons of 3 to 12 corners (past the few cut on the stack):
@@ -123,6 +136,104 @@ TEST(KTriangulationPolygonTest, CornersGiveTheContourResults) {
   // The inputs reach both outcomes.
   EXPECT_GT(successes, 2500);
   EXPECT_GT(failures, 400);
+}
+
+// Quads, which are cut by a shorter way where their first corner is an ear
+// and the triangle left is cut at once: every shape of quad, of points at
+// every scale, from numbered shapes and at random, gives the contour's
+// faces, result, log and working normal, the first corner's ear (faces 2 1
+// 0 and 3 2 0) and the other ways both among them.
+TEST(KTriangulationPolygonTest, QuadsGiveTheContourResults) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Shape {
+    const char* name;
+    std::vector<std::vector<float>> points;  // x, y, z of corners 0..3
+    std::vector<std::int32_t> corners{0, 1, 2, 3};
+  };
+  const std::vector<Shape> shapes = {
+      {"convex", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}},
+      {"clockwise", {{0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 0}}},
+      {"kite", {{0, 0, 0}, {3, -1, 0}, {4, 0, 0}, {3, 1, 0}}},
+      {"concave at 0", {{1, 1, 0}, {0, 0, 0}, {2, 1, 0}, {0, 2, 0}}},
+      {"concave at 1", {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {1, 3, 0}}},
+      {"concave at 2", {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 2, 0}}},
+      {"concave at 3", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 1, 0}}},
+      {"corner on the diagonal", {{0, 0, 0}, {1, 0, 0}, {2, 2, 0}, {1, 1, 0}}},
+      {"collinear 0 1 2", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}}},
+      {"collinear 1 2 3", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 0}}},
+      {"all on a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},
+      {"bow-tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
+      {"bow-tie the other way", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
+      {"twisted", {{0, 0, 0}, {1, 0, 1}, {1, 1, 0}, {0, 1, 1}}},
+      {"steep", {{0, 0, 0}, {1, 0, 6}, {1, 1, 0}, {0, 1, 3}}},
+      {"repeated point", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+      {"repeated opposite", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}}},
+      {"one point", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
+      {"repeated index", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0}},
+      {"index twice beside", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 1, 3}},
+      {"tiny", {{0, 0, 0}, {2e-38f, 0, 0}, {2e-38f, 1e-38f, 0}, {0, 1e-38f, 0}}},
+      {"below the normal's reach", {{0, 0, 0}, {1e-4f, 0, 0}, {1e-4f, 1e-4f, 0}, {0, 1e-4f, 0}}},
+      {"huge", {{-3e38f, -3e38f, 0}, {3e38f, -3e38f, 0}, {3e38f, 3e38f, 0}, {-3e38f, 3e38f, 0}}},
+      {"far off",
+       {{1e30f, 1e30f, 0},
+        {1e30f + 1e24f, 1e30f, 0},
+        {1e30f, 1e30f + 1e24f, 0},
+        {1e30f - 1e24f, 1e30f + 2e24f, 0}}},
+      {"infinite", {{0, 0, 0}, {inf, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+      {"not a number", {{0, 0, 0}, {1, 0, 0}, {1, nan, 0}, {0, 1, 0}}},
+  };
+  const LogCapture log;
+  auto run = [&](const std::vector<KVertex>& vertices, const std::vector<std::int32_t>& corners,
+                 int& fastWay, int& otherWays) {
+    for (bool reversed : {false, true}) {
+      for (bool check : {false, true}) {
+        const Outcome expected = ByContour(corners, vertices, reversed, check, log);
+        const Outcome got = ByCorners(corners, vertices, reversed, check, log);
+        EXPECT_TRUE(got == expected) << "reversed " << reversed << " check " << check;
+        // The ear at corner 1, either way round.
+        const std::vector<int> ear = {corners[2], corners[1], corners[0], 1, 1, 0};
+        const std::vector<int> reversedEar = {corners[0], corners[1], corners[2], 1, 1, 0};
+        const bool fast = expected.result == 2 && expected.faces.size() == Before + 2u &&
+                          (expected.faces[Before] == ear || expected.faces[Before] == reversedEar);
+        (fast ? fastWay : otherWays) += 1;
+      }
+    }
+  };
+  int fastWay = 0;
+  int otherWays = 0;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::vector<KVertex> vertices;
+    for (const auto& p : shape.points) vertices.emplace_back(KPoint(p[0], p[1], p[2]));
+    run(vertices, shape.corners, fastWay, otherWays);
+  }
+  EXPECT_GT(fastWay, 0);
+  EXPECT_GT(otherWays, 0);
+  // At random: points of a small lattice (every coincidence and collinear
+  // run) or anywhere, off the plane or not, at scales from 1e-30 to 1e30.
+  std::mt19937 random(977);
+  std::uniform_int_distribution<int> lattice(-1, 1);
+  std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  fastWay = otherWays = 0;
+  for (int round = 0; round < 2000; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const float scale = std::pow(10.0f, static_cast<float>(exponent(random)));
+    const bool grid = round % 2 == 0;
+    const bool flat = round % 3 != 0;
+    std::vector<KVertex> vertices;
+    for (int i = 0; i < 4; ++i) {
+      auto value = [&] { return grid ? static_cast<float>(lattice(random)) : any(random); };
+      const float x = value();
+      const float y = value();
+      const float z = flat ? 0.0f : value();
+      vertices.emplace_back(KPoint(scale * x, scale * y, scale * z));
+    }
+    run(vertices, {0, 1, 2, 3}, fastWay, otherWays);
+  }
+  EXPECT_GT(fastWay, 1000);
+  EXPECT_GT(otherWays, 1000);
 }
 
 // Too few corners give nothing; a corner naming no vertex is refused with
