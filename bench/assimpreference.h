@@ -25,7 +25,7 @@ inline bool AssimpReads(const std::string& file) {
   return importer.ReadFile(file, 0) != nullptr;
 }
 
-inline void AssimpRead(benchmark::State& state, const std::string& file, unsigned steps = 0) {
+inline void AssimpReadWith(benchmark::State& state, const std::string& file, unsigned steps) {
   if (!std::filesystem::is_regular_file(file)) {
     state.SkipWithError("no corpus");
     return;
@@ -45,6 +45,10 @@ inline void AssimpRead(benchmark::State& state, const std::string& file, unsigne
   faults.Report(state);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(std::filesystem::file_size(file)));
+}
+
+inline void AssimpRead(benchmark::State& state, const std::string& file) {
+  AssimpReadWith(state, file, 0);
 }
 
 }  // namespace bench

@@ -85,7 +85,7 @@ void OursRecords(benchmark::State& state, const std::string& file) {
 #if OMBRISK_REFERENCE_ASSIMP
 void Assimp(benchmark::State& state, const std::string& file) { bench::AssimpRead(state, file); }
 void AssimpTriangulated(benchmark::State& state, const std::string& file) {
-  bench::AssimpRead(state, file, aiProcess_Triangulate);
+  bench::AssimpReadWith(state, file, aiProcess_Triangulate);
 }
 #endif
 
