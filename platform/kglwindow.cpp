@@ -109,7 +109,8 @@ void KGLWindow::HandOnPaint() {
   for (const QPointer<KGLWindow>& follower : followers_) {
     if (follower == nullptr) continue;
     KGLWindow* view = follower.data();
-    QMetaObject::invokeMethod(view, [view] { view->update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        view, [view] { view->update(); }, Qt::QueuedConnection);
   }
   followers_.clear();
 }

@@ -14,19 +14,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "mainwindowfixture.h"
 #include "platform/kglsharedcontext.h"
 #include "support/gridstl.h"
-#include "ui/controls/kbutton.h"
 #include "ui/kviewswarmup.h"
-#include "ui/tfrmimportgeometry.h"
 
 namespace {
 
@@ -96,16 +92,7 @@ class ViewsWarmUpTest : public MainWindowTest {
   // they are; the new object is selected, with its manipulator.
   void ImportModel() {
     prompter.ChooseFile(model_);
-    TfrmImportGeometry* dialog = window->Objects().ImportDialog();
-    auto* clicker = new QTimer(dialog);
-    clicker->setInterval(20);
-    QObject::connect(clicker, &QTimer::timeout, dialog, [dialog, clicker] {
-      if (!dialog->isVisible()) return;
-      clicker->stop();
-      clicker->deleteLater();
-      dialog->btnImport->OnClick(dialog->btnImport);
-    });
-    clicker->start();
+    AnswerOptionsDialog(window->Objects().ImportDialog(), true);
     Action(KCommand::ImportGeometry).Execute();
     ASSERT_EQ(Scene().Objects().Instances().size(), 1u);
   }
