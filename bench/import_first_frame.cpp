@@ -240,7 +240,8 @@ class FirstFrame {
             {"XDG_DATA_HOME", nullptr},
             {"XDG_STATE_HOME", nullptr},
             {"XDG_CACHE_HOME", nullptr},
-            {"OMBRISK_QUIT_AFTER_FIRST_PAINT", nullptr}};
+            {"OMBRISK_QUIT_AFTER_FIRST_PAINT", nullptr},
+            bench::SessionBus()};
   }
 
   // Ends the child and lets the screen repaint where its window was.
