@@ -1,5 +1,6 @@
 #include "platform/kglsharedcontext.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QOffscreenSurface>
@@ -14,39 +15,64 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Whether an event may reach OpenGL other than through the doors: what
-// handles it may run any command (input, timers, queued calls, socket
-// notices, closing, deferred deletion), and a command may free buffers
-// or textures. Paints reach it through MakeCurrent; moving the mouse,
-// hovering, showing and laying out never do.
-bool MayReachOpenGL(QEvent::Type type) {
+// Whether an event is known to reach OpenGL through the doors alone, if
+// at all: what the building of the window and an idle program see. Any
+// other event may lead to a command (input, focus, timers, queued calls,
+// socket notices, closing, deferred deletion), and a command may free
+// buffers or textures, or make them.
+bool LeavesOpenGLToTheDoors(QEvent::Type type) {
   switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::NativeGesture:
-    case QEvent::Gesture:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-    case QEvent::Drop:
-    case QEvent::Close:
-    case QEvent::Quit:
-    case QEvent::Timer:
-    case QEvent::MetaCall:
-    case QEvent::SockAct:
-    case QEvent::SockClose:
-    case QEvent::DeferredDelete:
+    case QEvent::Create:
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+    case QEvent::ParentChange:
+    case QEvent::ParentAboutToChange:
+    case QEvent::DynamicPropertyChange:
+    case QEvent::ThreadChange:
+    case QEvent::MouseTrackingChange:
+    case QEvent::TabletTrackingChange:
+    case QEvent::AcceptDropsChange:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::LayoutRequest:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowTitleChange:
+    case QEvent::WindowIconChange:
+    case QEvent::ModifiedChange:
+    case QEvent::EnabledChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::LanguageChange:
+    case QEvent::LocaleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ToolTipChange:
+    case QEvent::ZOrderChange:
+    case QEvent::WinIdChange:
+    case QEvent::PlatformSurface:
+    case QEvent::ActionAdded:
+    case QEvent::ActionChanged:
+    case QEvent::ActionRemoved:
+    case QEvent::CursorChange:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    // A paint reaches OpenGL through MakeCurrent.
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Paint:
+    case QEvent::Expose:
       return true;
     default:
       return false;
@@ -63,10 +89,17 @@ class Holder : public QObject {
   explicit Holder(QObject* application) : QObject(application) {
     again_.setSingleShot(true);
     QObject::connect(&again_, &QTimer::timeout, this, [this] { LendAgain(); });
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                       [this] { AboutToBlock(); });
+    }
+    // The loop's end leaves no thread with the context: the window system
+    // goes soon after.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                     [this] { Stop(); });
   }
   ~Holder() override {
-    TakeBack();
-    work_ = nullptr;
+    Stop();
     if (context_ != nullptr && QOpenGLContext::currentContext() == context_) {
       context_->doneCurrent();
     }
@@ -101,7 +134,8 @@ class Holder : public QObject {
 
   bool Lending() const { return work_ != nullptr; }
 
-  // The context back on this thread: the work stopped at its step's end.
+  // The context back on this thread, current nowhere: the work stopped at
+  // its step's end.
   void TakeBack() {
     lastUse_ = Clock::now();
     if (worker_ == nullptr) return;
@@ -113,16 +147,26 @@ class Holder : public QObject {
       application->removeEventFilter(this);
     }
     context_->moveToThread(thread());
-    if (done_) {
+    // A thread that never ran will not run the next time either.
+    if (done_ || !started_) {
       work_ = nullptr;
     } else {
       again_.start(KGLSharedContext::IdleMs);
     }
   }
 
+  // The work is given up: the application is ending.
+  void Stop() {
+    TakeBack();
+    work_ = nullptr;
+    again_.stop();
+  }
+
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (worker_ != nullptr && MayReachOpenGL(event->type())) TakeBack();
+    // The context's own move to the thread and back is told to it there.
+    if (QThread::currentThread() != thread()) return false;
+    if (worker_ != nullptr && !LeavesOpenGLToTheDoors(event->type())) TakeBack();
     return false;
   }
 
@@ -132,7 +176,9 @@ class Holder : public QObject {
     context_->moveToThread(nullptr);
     stop_ = false;
     done_ = false;
+    started_ = false;
     worker_ = QThread::create([this] {
+      started_ = true;
       context_->moveToThread(QThread::currentThread());
       // A context that cannot be current here leaves the work undone for
       // good: it would fail the same way again.
@@ -148,17 +194,31 @@ class Holder : public QObject {
     worker_->start();
   }
 
-  // Once the program has left the context alone for a while.
+  // Once the idle time has passed, the context goes to the work again when
+  // the program's own event loop is about to wait: then no handler of this
+  // thread is half-way (one that runs a loop of its own, a dialog, a menu,
+  // a progress, stands below it), and whatever wakes the loop passes the
+  // event filter before it can reach OpenGL.
   void LendAgain() {
-    if (worker_ != nullptr || work_ == nullptr) return;
-    const auto idle = std::chrono::milliseconds(KGLSharedContext::IdleMs);
-    const Clock::duration since = Clock::now() - lastUse_;
-    if (since < idle) {
+    if (!Idle()) {
+      const Clock::duration left =
+          std::chrono::milliseconds(KGLSharedContext::IdleMs) - (Clock::now() - lastUse_);
       again_.start(static_cast<int>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(idle - since).count() + 1));
+          std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
       return;
     }
+    due_ = true;
+  }
+
+  void AboutToBlock() {
+    if (!due_ || worker_ != nullptr || work_ == nullptr) return;
+    if (QThread::currentThread()->loopLevel() != 1 || !Idle()) return;
+    due_ = false;
     Start();
+  }
+
+  bool Idle() const {
+    return Clock::now() - lastUse_ >= std::chrono::milliseconds(KGLSharedContext::IdleMs);
   }
 
   QOffscreenSurface* surface_ = nullptr;
@@ -167,12 +227,22 @@ class Holder : public QObject {
   QThread* worker_ = nullptr;
   std::atomic<bool> stop_{false};
   std::atomic<bool> done_{false};
+  std::atomic<bool> started_{false};
+  // The idle time has passed: lend at the loop's next wait.
+  bool due_ = false;
   QTimer again_;
   Clock::time_point lastUse_ = Clock::now();
 };
 
 Holder* holder = nullptr;
 bool failed = false;
+
+// An application that ends without its loop's end (a test's) leaves no
+// thread with the context either: the routines run before the window
+// system goes.
+void StopLending() {
+  if (holder != nullptr) holder->Stop();
+}
 
 }  // namespace
 
@@ -206,7 +276,11 @@ QOpenGLContext* KGLSharedContext::MakeCurrent() {
       return nullptr;
     }
     holder = made;
-    QObject::connect(made, &QObject::destroyed, [] { holder = nullptr; });
+    qAddPostRoutine(StopLending);
+    QObject::connect(made, &QObject::destroyed, [] {
+      holder = nullptr;
+      qRemovePostRoutine(StopLending);
+    });
   }
   holder->TakeBack();
   QOpenGLContext* context = holder->Context();

@@ -41,14 +41,16 @@ class KGLSharedContext {
 
   // Lends the made context to a thread of its own for the work while this
   // thread goes on, and returns at once; false (nothing done) without the
-  // context or while other work has it. The context comes back when this
-  // thread next needs it: at MakeCurrent or Existing, or at an event that
-  // may lead to OpenGL by another way (input, timers, queued calls, socket
-  // notices, closing); the work is stopped and waited for then. Work left
-  // over is lent the context again once the program has not used it for a
-  // while (IdleMs), until it is done or the application goes. What the
-  // work leaves in the context is its own affair: it must hand it back as
-  // it found it.
+  // context or while other work has it. The context comes back, current
+  // nowhere, when this thread next needs it: at MakeCurrent or Existing,
+  // or at any event but those that reach OpenGL through them alone, if at
+  // all (building and laying out widgets, hovering, paints); the work is
+  // stopped and waited for then. Work left over is lent the context again
+  // once the program has not used it for a while (IdleMs) and its own
+  // event loop is about to wait, until the work is done or the application
+  // ends; a thread that cannot start or a context that cannot be current
+  // there ends it at once. What the work leaves in the context is its own
+  // affair: it must hand it back as it found it.
   static bool Lend(Work work);
   static constexpr int IdleMs = 100;
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "mainwindowfixture.h"
 #include "platform/kglsharedcontext.h"
@@ -203,4 +205,101 @@ TEST_F(ViewsWarmUpTest, DrawnAfterTheViewsItLeavesTheirFramesAndNoObjectBehind) 
     SCOPED_TRACE(i);
     EXPECT_TRUE(again[i] == before[i]) << "the frames differ";
   }
+}
+
+namespace {
+
+// The state a draw may change and the views' frames start from, read as
+// numbers: bindings, the viewport, the matrices and the matrix mode, the
+// switches, colours, the blend, depth and pixel-store settings, the first
+// light and the material.
+std::vector<double> DrawState() {
+  std::vector<double> state;
+  const auto read = [&](GLenum name, int count) {
+    std::vector<GLdouble> values(static_cast<std::size_t>(count));
+    glGetDoublev(name, values.data());
+    state.insert(state.end(), values.begin(), values.end());
+  };
+  for (const GLenum name :
+       {GL_CURRENT_PROGRAM, GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_ARRAY_BUFFER_BINDING,
+        GL_DRAW_FRAMEBUFFER_BINDING, GL_READ_FRAMEBUFFER_BINDING, GL_RENDERBUFFER_BINDING,
+        GL_MATRIX_MODE, GL_ACTIVE_TEXTURE, GL_CLIENT_ACTIVE_TEXTURE, GL_TEXTURE_BINDING_2D,
+        GL_FRONT_FACE, GL_CULL_FACE_MODE, GL_DEPTH_FUNC, GL_BLEND_SRC, GL_BLEND_DST,
+        GL_LINE_WIDTH, GL_POINT_SIZE, GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT, GL_SHADE_MODEL,
+        GL_POLYGON_MODE, GL_ATTRIB_STACK_DEPTH, GL_CLIENT_ATTRIB_STACK_DEPTH,
+        GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH, GL_LIST_BASE}) {
+    read(name, name == GL_POLYGON_MODE ? 2 : 1);
+  }
+  read(GL_VIEWPORT, 4);
+  read(GL_DEPTH_RANGE, 2);
+  read(GL_COLOR_CLEAR_VALUE, 4);
+  read(GL_CURRENT_COLOR, 4);
+  read(GL_CURRENT_NORMAL, 3);
+  read(GL_COLOR_WRITEMASK, 4);
+  read(GL_MODELVIEW_MATRIX, 16);
+  read(GL_PROJECTION_MATRIX, 16);
+  read(GL_TEXTURE_MATRIX, 16);
+  for (const GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_LIGHT0,
+                           GL_LIGHT1, GL_TEXTURE_2D, GL_COLOR_MATERIAL, GL_NORMALIZE,
+                           GL_SCISSOR_TEST, GL_LINE_STIPPLE, GL_POLYGON_OFFSET_FILL,
+                           GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY}) {
+    state.push_back(glIsEnabled(cap));
+  }
+  GLfloat light[4];
+  glGetLightfv(GL_LIGHT0, GL_POSITION, light);
+  state.insert(state.end(), light, light + 4);
+  GLfloat material[4];
+  for (const GLenum parameter : {GL_AMBIENT, GL_SPECULAR, GL_EMISSION}) {
+    glGetMaterialfv(GL_FRONT, parameter, material);
+    state.insert(state.end(), material, material + 4);
+  }
+  return state;
+}
+
+}  // namespace
+
+// The warm-up hands the context back as it found it, from state unlike
+// its own (a buffer and a framebuffer bound, the projection matrix chosen,
+// odd colours and sizes) and whether it is stopped before a step or ends;
+// stopped, it draws the steps left over at its next turn.
+TEST_F(ViewsWarmUpTest, HandsTheContextBackAsItFoundIt) {
+  if (ChildRun()) GTEST_SKIP() << "a child run";
+  ASSERT_NE(KGLSharedContext::MakeCurrent(), nullptr);
+  QOpenGLFunctions& gl = *QOpenGLContext::currentContext()->functions();
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  GLuint buffer = 0;
+  gl.glGenBuffers(1, &buffer);
+  gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  QOpenGLFramebufferObject frame(32, 16);
+  ASSERT_TRUE(frame.bind());
+  glViewport(3, 4, 25, 9);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glOrtho(-2, 3, -4, 5, -6, 7);
+  glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+  glColor4f(0.5f, 0.6f, 0.7f, 0.8f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glLineWidth(3.0f);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+  const std::vector<double> before = DrawState();
+  KViewsWarmUp warmUp;
+  const std::atomic<bool> stop{true};
+  EXPECT_FALSE(warmUp.Draw(stop));
+  EXPECT_EQ(warmUp.StepsDrawn(), 0);
+  EXPECT_EQ(DrawState(), before) << "stopped before a step";
+  const std::atomic<bool> goOn{false};
+  EXPECT_TRUE(warmUp.Draw(goOn));
+  EXPECT_EQ(warmUp.StepsDrawn(), KViewsWarmUp::StepCount);
+  EXPECT_EQ(DrawState(), before) << "drawn to its end";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  glPopMatrix();
+  frame.release();
+  gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gl.glDeleteBuffers(1, &buffer);
+  glPopClientAttrib();
+  glPopAttrib();
 }
