@@ -93,7 +93,8 @@ void KGLWindow::Redraw() {
 
 void KGLWindow::RedrawAfter(KGLWindow& first) {
   stale_ = true;
-  if (&first == this || !first.isVisible()) {
+  // A view not shown, or of no size, is not painted.
+  if (&first == this || !first.isVisible() || first.size().isEmpty()) {
     update();
     return;
   }

@@ -51,6 +51,14 @@ struct HeldWork {
     };
   }
 
+  // Lent the context, and holding it.
+  bool LendAndWait(QOpenGLContext* lent) {
+    context = lent;
+    if (!KGLSharedContext::Lend(Work())) return false;
+    WaitUntilRunning();
+    return running;
+  }
+
   void WaitUntilRunning() const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!running && std::chrono::steady_clock::now() < until) {
@@ -163,9 +171,7 @@ TEST(KGLSharedContext, AnEventThatMayReachOpenGLTakesTheContextBackFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeldWork work;
-    work.context = context;
-    ASSERT_TRUE(KGLSharedContext::Lend(work.Work()));
-    work.WaitUntilRunning();
+    ASSERT_TRUE(work.LendAndWait(context));
     // What builds and lays out a window leaves the work alone.
     widget.move(10, 10);
     widget.resize(60, 40);
@@ -200,9 +206,7 @@ TEST(KGLSharedContext, IsLentAgainOnlyWhileTheProgramsOwnLoopWaits) {
   QOpenGLContext* context = KGLSharedContext::MakeCurrent();
   ASSERT_NE(context, nullptr);
   HeldWork work;
-  work.context = context;
-  ASSERT_TRUE(KGLSharedContext::Lend(work.Work()));
-  work.WaitUntilRunning();
+  ASSERT_TRUE(work.LendAndWait(context));
   ASSERT_EQ(KGLSharedContext::MakeCurrent(), context);
   int runsInTheInnerLoop = -1;
   work.RunLoop([&] {
@@ -223,9 +227,7 @@ TEST(KGLSharedContext, TheLoopsEndGivesTheWorkUp) {
   QOpenGLContext* context = KGLSharedContext::MakeCurrent();
   ASSERT_NE(context, nullptr);
   HeldWork work;
-  work.context = context;
-  ASSERT_TRUE(KGLSharedContext::Lend(work.Work()));
-  work.WaitUntilRunning();
+  ASSERT_TRUE(work.LendAndWait(context));
   // The quit's own call takes the context back; the loop's end gives up
   // the work left over, which would otherwise have it again.
   QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
