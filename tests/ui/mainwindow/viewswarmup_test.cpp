@@ -209,6 +209,34 @@ TEST_F(ViewsWarmUpTest, DrawnAfterTheViewsItLeavesTheirFramesAndNoObjectBehind) 
 
 namespace {
 
+// The state read as one value each (the polygon mode two).
+constexpr GLenum SingleValues[] = {GL_CURRENT_PROGRAM,
+                                   GL_ARRAY_BUFFER_BINDING,
+                                   GL_ELEMENT_ARRAY_BUFFER_BINDING,
+                                   GL_DRAW_FRAMEBUFFER_BINDING,
+                                   GL_READ_FRAMEBUFFER_BINDING,
+                                   GL_RENDERBUFFER_BINDING,
+                                   GL_MATRIX_MODE,
+                                   GL_ACTIVE_TEXTURE,
+                                   GL_CLIENT_ACTIVE_TEXTURE,
+                                   GL_TEXTURE_BINDING_2D,
+                                   GL_FRONT_FACE,
+                                   GL_CULL_FACE_MODE,
+                                   GL_DEPTH_FUNC,
+                                   GL_BLEND_SRC,
+                                   GL_BLEND_DST,
+                                   GL_LINE_WIDTH,
+                                   GL_POINT_SIZE,
+                                   GL_PACK_ALIGNMENT,
+                                   GL_UNPACK_ALIGNMENT,
+                                   GL_SHADE_MODEL,
+                                   GL_POLYGON_MODE,
+                                   GL_ATTRIB_STACK_DEPTH,
+                                   GL_CLIENT_ATTRIB_STACK_DEPTH,
+                                   GL_MODELVIEW_STACK_DEPTH,
+                                   GL_PROJECTION_STACK_DEPTH,
+                                   GL_LIST_BASE};
+
 // The state a draw may change and the views' frames start from, read as
 // numbers: bindings, the viewport, the matrices and the matrix mode, the
 // switches, colours, the blend, depth and pixel-store settings, the first
@@ -220,14 +248,7 @@ std::vector<double> DrawState() {
     glGetDoublev(name, values.data());
     state.insert(state.end(), values.begin(), values.end());
   };
-  for (const GLenum name :
-       {GL_CURRENT_PROGRAM, GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_ARRAY_BUFFER_BINDING,
-        GL_DRAW_FRAMEBUFFER_BINDING, GL_READ_FRAMEBUFFER_BINDING, GL_RENDERBUFFER_BINDING,
-        GL_MATRIX_MODE, GL_ACTIVE_TEXTURE, GL_CLIENT_ACTIVE_TEXTURE, GL_TEXTURE_BINDING_2D,
-        GL_FRONT_FACE, GL_CULL_FACE_MODE, GL_DEPTH_FUNC, GL_BLEND_SRC, GL_BLEND_DST,
-        GL_LINE_WIDTH, GL_POINT_SIZE, GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT, GL_SHADE_MODEL,
-        GL_POLYGON_MODE, GL_ATTRIB_STACK_DEPTH, GL_CLIENT_ATTRIB_STACK_DEPTH,
-        GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH, GL_LIST_BASE}) {
+  for (const GLenum name : SingleValues) {
     read(name, name == GL_POLYGON_MODE ? 2 : 1);
   }
   read(GL_VIEWPORT, 4);
@@ -239,10 +260,10 @@ std::vector<double> DrawState() {
   read(GL_MODELVIEW_MATRIX, 16);
   read(GL_PROJECTION_MATRIX, 16);
   read(GL_TEXTURE_MATRIX, 16);
-  for (const GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_LIGHT0,
-                           GL_LIGHT1, GL_TEXTURE_2D, GL_COLOR_MATERIAL, GL_NORMALIZE,
-                           GL_SCISSOR_TEST, GL_LINE_STIPPLE, GL_POLYGON_OFFSET_FILL,
-                           GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY}) {
+  for (const GLenum cap :
+       {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1, GL_TEXTURE_2D,
+        GL_COLOR_MATERIAL, GL_NORMALIZE, GL_SCISSOR_TEST, GL_LINE_STIPPLE, GL_POLYGON_OFFSET_FILL,
+        GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY}) {
     state.push_back(glIsEnabled(cap));
   }
   GLfloat light[4];
