@@ -212,8 +212,13 @@ class Holder : public QObject {
 
   void AboutToBlock() {
     if (!due_ || worker_ != nullptr || work_ == nullptr) return;
-    if (QThread::currentThread()->loopLevel() != 1 || !Idle()) return;
+    if (QThread::currentThread()->loopLevel() != 1) return;
     due_ = false;
+    // Used meanwhile: the wait begins again.
+    if (!Idle()) {
+      LendAgain();
+      return;
+    }
     Start();
   }
 
