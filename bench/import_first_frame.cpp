@@ -19,7 +19,9 @@
 // their least and greatest; "import_ms" is the command's own part. The
 // program draws the mesh in each of its four views: "bare4_ms" and
 // "ratio4" are the same for the bare window drawing it in four quarters of
-// its view, the same work done bare.
+// its view, the same work done bare. The active view is drawn first, the
+// other three right after it: "all_ms" is the command's return to the last
+// change on the screen (every view drawn), "all_ratio4" it over bare4_ms.
 //
 // Every round starts the three processes, one after the other, in turns
 // (the first of a round moving on by one each round), each with a new home
@@ -166,6 +168,7 @@ struct ProgramTimes {
   double whole = 0;   // the click to the picture
   double import = 0;  // the click to the command's return
   double frame = 0;   // the command's return to the picture
+  double all = 0;     // the command's return to the last change: every view drawn
 };
 
 class FirstFrame {
@@ -203,9 +206,12 @@ class FirstFrame {
     if (!imported) return Failed(child, "the import did not end");
     if (!picture) return Failed(child, "the program's view did not change");
     if (*picture < *imported) return Failed(child, "the program's view changed while it imported");
+    // The other views follow the active one.
+    const std::optional<Clock::time_point> last = screen_.Settled(QuietMs, TimeoutMs);
+    const Clock::time_point all = last && *last > *picture ? *last : *picture;
     Finish(child);
     return ProgramTimes{Milliseconds(*picture - *click), Milliseconds(*imported - *click),
-                        Milliseconds(*picture - *imported)};
+                        Milliseconds(*picture - *imported), Milliseconds(all - *imported)};
   }
 
   // One start of the bare window and its draw in one view or in four:
@@ -240,7 +246,8 @@ class FirstFrame {
             {"XDG_DATA_HOME", nullptr},
             {"XDG_STATE_HOME", nullptr},
             {"XDG_CACHE_HOME", nullptr},
-            {"OMBRISK_QUIT_AFTER_FIRST_PAINT", nullptr}};
+            {"OMBRISK_QUIT_AFTER_FIRST_PAINT", nullptr},
+            bench::SessionBus()};
   }
 
   // Ends the child and lets the screen repaint where its window was.
@@ -277,7 +284,7 @@ void BM_ImportToFirstPicture(benchmark::State& state) {
     state.SkipWithError("a round failed");
     return;
   }
-  std::vector<double> frames, imports, wholes, bares, fours, ratios, fourRatios;
+  std::vector<double> frames, imports, wholes, bares, fours, ratios, fourRatios, alls, allRatios;
   for (auto _ : state) {
     std::optional<ProgramTimes> program;
     std::optional<double> bare;
@@ -308,6 +315,8 @@ void BM_ImportToFirstPicture(benchmark::State& state) {
     fours.push_back(*four);
     ratios.push_back(program->frame / *bare);
     fourRatios.push_back(program->frame / *four);
+    alls.push_back(program->all);
+    allRatios.push_back(program->all / *four);
   }
   state.counters["frame_ms"] = bench::Median(frames);
   state.counters["import_ms"] = bench::Median(imports);
@@ -316,6 +325,8 @@ void BM_ImportToFirstPicture(benchmark::State& state) {
   state.counters["bare4_ms"] = bench::Median(fours);
   bench::CountRatios(state, "ratio", ratios);
   bench::CountRatios(state, "ratio4", fourRatios);
+  state.counters["all_ms"] = bench::Median(alls);
+  bench::CountRatios(state, "all_ratio4", allRatios);
 }
 BENCHMARK(BM_ImportToFirstPicture)
     ->Arg(0)

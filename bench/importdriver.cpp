@@ -1,14 +1,15 @@
 // The program's side of the first-frame benchmark, one round in a process
-// of its own: the main window made and shown maximised as the program
-// makes it, with a model file to import (import_driver MODEL). Once the
-// views have drawn their first frame it writes "area X Y W H" (the active
-// view on the screen, in the screen's pixels); a line "import" on its
-// standard input then gives the Import command as the user does: the file
-// dialog answered with the model, the options dialog left at its defaults
-// and its "Import" clicked. It writes "dialog X Y W H" (where the options
-// dialog is) and "click T" when it clicks, and
-// "imported T" when the command has returned (the steady clock's
-// nanoseconds): from there on the window only shows what the import made.
+// of its own: the views' context checked and the main window made and
+// shown maximised as the program does it, with a model file to import
+// (import_driver MODEL). Once the views have drawn their first frame it
+// writes "area X Y W H" (the active view on the screen, in the screen's
+// pixels); a line "import" on its standard input then gives the Import
+// command as the user does: the file dialog answered with the model, the
+// options dialog left at its defaults and its "Import" clicked. It writes
+// "dialog X Y W H" (where the options dialog is) and "click T" when it
+// clicks, and "imported T" when the command has returned (the steady
+// clock's nanoseconds): from there on the window only shows what the
+// import made.
 #include <unistd.h>
 
 #include <QApplication>
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Ombrisk 3D");
   ModelPrompter prompter(argv[1]);
   SetPrompter(&prompter);
+  if (!KProgram::PrepareViews()) return 1;
   std::unique_ptr<TfrmOmbrisk3D> window = KProgram::CreateMainWindow();
   if (window == nullptr) return 1;
   KGLWindow* view = window->ViewsPanel().Windows()[0];

@@ -51,7 +51,8 @@ std::optional<double> StartToSettled(bench::ScreenWatch& screen, const std::stri
                              {"XDG_DATA_HOME", nullptr},
                              {"XDG_STATE_HOME", nullptr},
                              {"XDG_CACHE_HOME", nullptr},
-                             {"OMBRISK_QUIT_AFTER_FIRST_PAINT", nullptr}});
+                             {"OMBRISK_QUIT_AFTER_FIRST_PAINT", nullptr},
+                             bench::SessionBus()});
   const std::optional<std::chrono::steady_clock::time_point> settled =
       child.Started() ? screen.Settled(QuietMs, TimeoutMs) : std::nullopt;
   child.End();

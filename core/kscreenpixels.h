@@ -14,6 +14,7 @@ class KScreenPixels {
   static float Of(float pixels) { return static_cast<float>(static_cast<double>(pixels) * ratio_); }
 
  private:
-  // The views all draw on the user-interface thread.
-  static inline double ratio_ = 1.0;
+  // Each thread's own: the views draw on the user-interface thread, and the
+  // driver's warm-up of their programs on a thread of its own meanwhile.
+  static inline thread_local double ratio_ = 1.0;
 };

@@ -142,11 +142,11 @@ bool KExtensions::HasMultitexture() const {
   return clientActiveTexture_ != nullptr && activeTexture_ != nullptr;
 }
 
-void KExtensions::GenBuffers(GLsizei count, GLuint* names) {
+void KExtensions::GenBuffers(GLsizei count, GLuint* names, bool recycled) {
   if (genBuffers_ == nullptr) {
     return;
   }
-  if (count == 1 && !bufferNames_.empty()) {
+  if (count == 1 && recycled && !bufferNames_.empty()) {
     names[0] = bufferNames_.front();
     bufferNames_.pop_front();
     return;
@@ -154,11 +154,11 @@ void KExtensions::GenBuffers(GLsizei count, GLuint* names) {
   genBuffers_(count, names);
 }
 
-void KExtensions::DeleteBuffers(GLsizei count, const GLuint* names) {
+void KExtensions::DeleteBuffers(GLsizei count, const GLuint* names, bool recycled) {
   if (deleteBuffers_ == nullptr) {
     return;
   }
-  if (count == 1) {
+  if (count == 1 && recycled) {
     // The name and its data store stay alive for the next single request.
     bufferNames_.push_back(names[0]);
     return;

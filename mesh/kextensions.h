@@ -38,8 +38,12 @@ class KExtensions {
   bool HasShaders() const;
   bool HasMultitexture() const;
 
-  void GenBuffers(GLsizei count, GLuint* names);
-  void DeleteBuffers(GLsizei count, const GLuint* names);
+  // A single name comes from the ring of names deleted before, and a single
+  // deleted name (with its data store) goes to it; with recycled false the
+  // names are the driver's own and are deleted at once (the ring is the
+  // views' thread's, and a buffer drawn on another thread leaves it alone).
+  void GenBuffers(GLsizei count, GLuint* names, bool recycled = true);
+  void DeleteBuffers(GLsizei count, const GLuint* names, bool recycled = true);
   void BindBuffer(GLenum target, GLuint name);
   void BufferData(GLenum target, std::ptrdiff_t size, const void* data, GLenum usage);
 

@@ -173,6 +173,11 @@ void KGLViewport::UpdateFontLists() {
 }
 
 void KGLViewport::Paint() {
+  const KOptions& options = GetOptions();
+  Paint(FrameOptions{options.useBackgroundSceneColor, options.showRenderingRegion});
+}
+
+void KGLViewport::Paint(const FrameOptions& options) {
   if (!contextReady_ || !MakeCurrent()) {
     return;
   }
@@ -192,7 +197,7 @@ void KGLViewport::Paint() {
   // it changes the alpha, so blended surfaces and overlays cannot make the
   // view see-through.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (GetOptions().useBackgroundSceneColor) {
+  if (options.sceneBackground) {
     glClearColor(backgroundColor_.r, backgroundColor_.g, backgroundColor_.b, 1.0f);
   } else {
     glClearColor(0.55f, 0.55f, 0.55f, 1.0f);
@@ -225,7 +230,7 @@ void KGLViewport::Paint() {
   DrawRotationCircle();
   DrawBorder();
   DrawCaptions();
-  if (GetOptions().showRenderingRegion) {
+  if (options.renderingRegion) {
     DrawRenderingRegion();
   }
   glEnable(GL_DEPTH_TEST);

@@ -101,9 +101,18 @@ class KGLViewport {
   bool SetUpContext();
   bool IsContextReady() const { return contextReady_; }
 
-  // The whole frame; nothing before the context is ready or when it cannot
-  // be made current.
+  // What a frame shows of the program's options: the scene's background
+  // colour (else the views' grey) and the rendering region's frame.
+  struct FrameOptions {
+    bool sceneBackground = false;
+    bool renderingRegion = true;
+  };
+
+  // The whole frame, with the program's options; nothing before the context
+  // is ready or when it cannot be made current.
   void Paint();
+  // The same with the options given.
+  void Paint(const FrameOptions& options);
 
   void SetActive(bool value);
   bool IsActive() const { return active_; }

@@ -65,7 +65,7 @@ void DropSmallest() {
 
 }  // namespace
 
-KVertexBuffer::KVertexBuffer() = default;
+KVertexBuffer::KVertexBuffer(bool pooled) : pooled_(pooled) {}
 
 KVertexBuffer::~KVertexBuffer() {
   FreeClientArrays();
@@ -77,14 +77,18 @@ KVertexBuffer::~KVertexBuffer() {
                        &textureCoordinateBuffer_, &indexBuffer_}) {
     if (*name != 0) {
       ext.BindBuffer(GL_ARRAY_BUFFER, *name);
-      ext.DeleteBuffers(1, name);
+      ext.DeleteBuffers(1, name, pooled_);
       *name = 0;
     }
   }
 }
 
-void KVertexBuffer::GiveBack(Array& array) {
+void KVertexBuffer::GiveBack(Array& array) const {
   if (!array.data) {
+    return;
+  }
+  if (!pooled_) {
+    array = Array();
     return;
   }
   const std::size_t bytes = array.floats * sizeof(float);
@@ -116,7 +120,7 @@ bool KVertexBuffer::Prepare(Array& array, long long floatsPerTriangle, GLuint& n
       static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(floatsPerTriangle);
   if (!array.data || array.floats < floats) {
     GiveBack(array);
-    PooledArray taken = TakeFromPool(floats);
+    PooledArray taken = pooled_ ? TakeFromPool(floats) : PooledArray();
     if (!taken.data) {
       taken.data = MakeArrayOrNull<float>(floats);
       taken.floats = floats;
@@ -133,7 +137,7 @@ bool KVertexBuffer::Prepare(Array& array, long long floatsPerTriangle, GLuint& n
   array.triangles = capacity_;
   KExtensions& ext = GetExtensions();
   if (name == 0 && ext.HasBufferObjects()) {
-    ext.GenBuffers(1, &name);
+    ext.GenBuffers(1, &name, pooled_);
   }
   return true;
 }
@@ -194,7 +198,7 @@ bool KVertexBuffer::CreateIndices() {
   AdviseLargePages(indices_.get(), static_cast<std::size_t>(capacity_) * 3 * sizeof(GLuint));
   KExtensions& ext = GetExtensions();
   if (indexBuffer_ == 0 && ext.HasBufferObjects()) {
-    ext.GenBuffers(1, &indexBuffer_);
+    ext.GenBuffers(1, &indexBuffer_, pooled_);
   }
   return true;
 }

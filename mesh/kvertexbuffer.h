@@ -24,7 +24,10 @@
 // whose buffer is gone, goes back to a pool of the run and serves the next
 // build of any buffer. A mesh rebuilt again and again (every edit of a
 // creator makes new surfaces) so writes into memory it already touched
-// instead of fresh pages from the system.
+// instead of fresh pages from the system. The pool, and the ring of buffer
+// names (KExtensions), are the views' thread's: a buffer made without them
+// (pooled false) takes nothing from them and frees its arrays and names
+// itself, and can be filled and drawn on another thread.
 class KVertexBuffer {
  public:
   static constexpr int Positions = 1;
@@ -33,7 +36,7 @@ class KVertexBuffer {
   static constexpr int SecondaryColors = 8;
   static constexpr int TextureCoordinates = 16;
 
-  KVertexBuffer();
+  explicit KVertexBuffer(bool pooled = true);
   ~KVertexBuffer();
   KVertexBuffer(const KVertexBuffer&) = delete;
   KVertexBuffer& operator=(const KVertexBuffer&) = delete;
@@ -98,8 +101,10 @@ class KVertexBuffer {
     long long triangles = 0;  // the capacity it was prepared for
   };
   bool Prepare(Array& array, long long floatsPerTriangle, GLuint& name);
-  static void GiveBack(Array& array);
+  // Frees the array, into the pool where the buffer uses it.
+  void GiveBack(Array& array) const;
 
+  bool pooled_ = true;
   int flags_ = 0;
   GLuint colorBuffer_ = 0;
   GLuint secondaryColorBuffer_ = 0;

@@ -54,7 +54,13 @@ KGLWindow::KGLWindow(QWidget* owner) : QWidget(owner) {
   setAttribute(Qt::WA_NoSystemBackground);
 }
 
-KGLWindow::~KGLWindow() { CleanUp(); }
+KGLWindow::~KGLWindow() {
+  // The views waiting for this one's paint need no more wait.
+  for (const QPointer<KGLWindow>& follower : followers_) {
+    if (follower != nullptr) follower->update();
+  }
+  CleanUp();
+}
 
 void KGLWindow::CleanUp() {
   if (KGLSharedContext::Existing() == nullptr || KGLSharedContext::MakeCurrent() == nullptr) {
@@ -83,6 +89,31 @@ bool KGLWindow::InitializeContext() {
 void KGLWindow::Redraw() {
   stale_ = true;
   update();
+}
+
+void KGLWindow::RedrawAfter(KGLWindow& first) {
+  stale_ = true;
+  // A view not shown, or of no size, is not painted.
+  if (&first == this || !first.isVisible() || first.size().isEmpty()) {
+    update();
+    return;
+  }
+  for (const QPointer<KGLWindow>& follower : first.followers_) {
+    if (follower == this) return;
+  }
+  first.followers_.emplace_back(this);
+}
+
+void KGLWindow::HandOnPaint() {
+  // Asked for from the queue, they are painted after this paint has gone
+  // to the screen, not with it.
+  for (const QPointer<KGLWindow>& follower : followers_) {
+    if (follower == nullptr) continue;
+    KGLWindow* view = follower.data();
+    QMetaObject::invokeMethod(
+        view, [view] { view->update(); }, Qt::QueuedConnection);
+  }
+  followers_.clear();
 }
 
 void KGLWindow::Repaint() {
@@ -154,6 +185,7 @@ QSize KGLWindow::FrameSize() const {
 }
 
 void KGLWindow::paintEvent(QPaintEvent*) {
+  HandOnPaint();
   QPainter painter(this);
   if ((stale_ || picture_.size() != FrameSize()) && !Render()) {
     // A view that cannot draw shows the window's ground, not what the

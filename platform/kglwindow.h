@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "mesh/kglviewport.h"
 
@@ -39,6 +41,11 @@ class KGLWindow : public QWidget, public KGLViewport {
 
   // Asks for a new frame at the next paint.
   void Redraw();
+  // Asks for a new frame, to be painted once first has been put on the
+  // screen: the paint is asked for on the turn of the event loop after
+  // first's next paint, or at once where first is not shown. A paint that
+  // comes before draws the new frame then.
+  void RedrawAfter(KGLWindow& first);
 
   // Makes the run's context current with this view's framebuffer bound (at
   // the view's size); false where the view cannot draw.
@@ -91,7 +98,12 @@ class KGLWindow : public QWidget, public KGLViewport {
   QSize FrameSize() const;
   void CleanUp();
 
+  // Asks the views waiting for this one's paint for theirs.
+  void HandOnPaint();
+
   bool refused_ = false;
+  // The views whose paints wait for this one's (RedrawAfter).
+  std::vector<QPointer<KGLWindow>> followers_;
   // A new frame was asked for since picture_ was drawn.
   bool stale_ = true;
   std::unique_ptr<QOpenGLFramebufferObject> frame_;

@@ -76,14 +76,20 @@ void KSceneDrawPlan::PlanLights(KScene& scene, const KProjectionInfo& projection
   // one every view sets up and the published movie shines: fixed to the eye,
   // from above and to the left of it. Straight along the view, the white
   // highlight of a face seen head-on would wash its colour and texture out.
+  viewerDirection_ = ViewerDirection(projection);
+  lightCount_ = 1;
+}
+
+KVector KSceneDrawPlan::ViewerDirection(const KProjectionInfo& projection) {
   KMatrix inverse = projection.ViewMatrix;
   inverse.Invert();
   const GLfloat* light = KGLViewport::ViewerLightPosition;
   const KPoint eye = KPoint(0.0f, 0.0f, 0.0f).Transform(inverse);
   const KPoint towardLight = KPoint(light[0], light[1], light[2]).Transform(inverse);
-  viewerDirection_.Set(towardLight, eye);
-  viewerDirection_.Normalize();
-  lightCount_ = 1;
+  KVector direction;
+  direction.Set(towardLight, eye);
+  direction.Normalize();
+  return direction;
 }
 
 void KSceneDrawPlan::PlanInstances(KScene& scene, const KProjectionInfo& projection) {
@@ -161,14 +167,18 @@ void KSceneDrawPlan::DrawGrid(float zoom) {
   glEnd();
 }
 
+void KSceneDrawPlan::EmitViewerLight(const KVector& direction) {
+  const GLfloat position[4] = {direction.x, direction.y, direction.z, 0.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, White);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, White);
+  glEnable(GL_LIGHT0);
+  for (int i = 1; i < MaxLights; ++i) glDisable(GL_LIGHT0 + i);
+}
+
 void KSceneDrawPlan::EmitLights() const {
   if (viewerLight_) {
-    const GLfloat position[4] = {viewerDirection_.x, viewerDirection_.y, viewerDirection_.z, 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, White);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, White);
-    glEnable(GL_LIGHT0);
-    for (int i = 1; i < MaxLights; ++i) glDisable(GL_LIGHT0 + i);
+    EmitViewerLight(viewerDirection_);
     return;
   }
   const std::vector<KFinalLight>& lights = Lights();
@@ -195,7 +205,25 @@ void KSceneDrawPlan::EmitInstance(const KGeometryInstance& instance,
   instance.Draw(projection, lightCount_, wireframe);
 }
 
-void KSceneDrawPlan::EmitOverlayState(const KProjectionInfo& projection) const {
+void KSceneDrawPlan::EmitSceneState(const KColor& ambient) {
+  const GLfloat color[4] = {ambient.r, ambient.g, ambient.b, 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, color);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glDepthFunc(GL_LESS);
+  glLineWidth(KScreenPixels::Of(1.0f));
+  glDisable(GL_LIGHTING);
+}
+
+void KSceneDrawPlan::EmitGrid(const KProjectionInfo& projection) {
+  glDepthRange(
+      projection.HalfFovTangent > 0.0f ? GridDepthShiftPerspective : GridDepthShiftOrthographic,
+      1.0);
+  DrawGrid(projection.Zoom);
+  glDepthRange(0.0, 1.0);
+}
+
+void KSceneDrawPlan::EmitOverlayState(const KProjectionInfo& projection) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CW);
@@ -214,21 +242,8 @@ void KSceneDrawPlan::EmitOverlayState(const KProjectionInfo& projection) const {
 
 void KSceneDrawPlan::Emit(const KProjectionInfo& projection, bool wireframe) const {
   EmitLights();
-  const GLfloat ambient[4] = {ambient_.r, ambient_.g, ambient_.b, 1.0f};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-  glEnable(GL_CULL_FACE);
-  glFrontFace(GL_CCW);
-  glDepthFunc(GL_LESS);
-  glLineWidth(KScreenPixels::Of(1.0f));
-  glDisable(GL_LIGHTING);
-
-  if (showGrid_) {
-    glDepthRange(
-        projection.HalfFovTangent > 0.0f ? GridDepthShiftPerspective : GridDepthShiftOrthographic,
-        1.0);
-    DrawGrid(projection.Zoom);
-    glDepthRange(0.0, 1.0);
-  }
+  EmitSceneState(ambient_);
+  if (showGrid_) EmitGrid(projection);
   const bool moveMode = editMode_ == KEditMode::Move;
   track_.Apply<bool>(
       [&](auto& object) {

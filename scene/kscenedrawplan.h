@@ -52,6 +52,21 @@ class KSceneDrawPlan {
   // then 81 lines each way, every tenth darker; all half transparent.
   static void DrawGrid(float zoom);
 
+  // The steps of Emit that depend on nothing but their arguments, in Emit's
+  // order: the viewer's light along its direction (ViewerDirection: from
+  // the view's ViewerLightPosition toward the eye, in scene space), the
+  // state the scene's objects start from (the scene's ambient colour on
+  // every material, back faces culled, counter-clockwise fronts, depth
+  // test less-than, lines of one pixel, no lighting), the grid of the
+  // view's step a little behind its place, and the state the selection
+  // frames, the bodies of lights and cameras and the manipulator are drawn
+  // in.
+  static KVector ViewerDirection(const KProjectionInfo& projection);
+  static void EmitViewerLight(const KVector& direction);
+  static void EmitSceneState(const KColor& ambient);
+  static void EmitGrid(const KProjectionInfo& projection);
+  static void EmitOverlayState(const KProjectionInfo& projection);
+
   bool Picking() const { return picking_; }
   bool ShowsGrid() const { return showGrid_; }
   // The lights the pass enables: the first LightCount records of Lights(),
@@ -82,7 +97,6 @@ class KSceneDrawPlan {
   void EmitLights() const;
   void EmitInstance(const KGeometryInstance& instance, const KProjectionInfo& projection,
                     bool wireframe) const;
-  void EmitOverlayState(const KProjectionInfo& projection) const;
 
   KScene* scene_ = nullptr;
   bool picking_ = false;

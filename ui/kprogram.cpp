@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -32,6 +33,7 @@
 #include "ui/ksessionend.h"
 #include "ui/kstartguard.h"
 #include "ui/kuserfolders.h"
+#include "ui/kviewswarmup.h"
 #include "ui/kwebenginesetup.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/kviewspanel.h"
@@ -55,11 +57,6 @@ bool WaitUntilExposed(QWidget* window, int milliseconds) {
   }
   return true;
 }
-
-// Whether the display gives the views their context at all (made here,
-// where the views will draw with it). Without one the program cannot show
-// the scene and must not start.
-bool OpenGLAvailable() { return KGLSharedContext::MakeCurrent() != nullptr; }
 
 bool QuitAfterFirstPaint() {
   const char* value = std::getenv("OMBRISK_QUIT_AFTER_FIRST_PAINT");
@@ -85,14 +82,16 @@ int RunWindow(QApplication& app, KSessionEnd& session, const std::string& docume
   // outlive it.
   bool firstFrame = false;
   bool running = false;
+  // Without the views' context the program cannot show the scene and must
+  // not start.
+  if (!KProgram::PrepareViews()) {
+    KProgram::ReportFatal(kNoViews);
+    return 1;
+  }
   std::unique_ptr<TfrmOmbrisk3D> window = KProgram::CreateMainWindow();
   const KeptWindow kept(session, window.get());
   if (window == nullptr) {
     KProgram::ReportFatal("The main window cannot be built; see the log for the part that failed.");
-    return 1;
-  }
-  if (!OpenGLAvailable()) {
-    KProgram::ReportFatal(kNoViews);
     return 1;
   }
   // Timing the start: the run ends at the first frame of the views on the
@@ -141,6 +140,13 @@ int RunWindow(QApplication& app, KSessionEnd& session, const std::string& docume
 }
 
 }  // namespace
+
+bool KProgram::PrepareViews() {
+  if (KGLSharedContext::MakeCurrent() == nullptr) return false;
+  auto warmUp = std::make_shared<KViewsWarmUp>();
+  KGLSharedContext::Lend([warmUp](const std::atomic<bool>& stop) { return warmUp->Draw(stop); });
+  return true;
+}
 
 std::unique_ptr<TfrmOmbrisk3D> KProgram::CreateMainWindow() {
   // The forms and edits are laid out for the program's own font.

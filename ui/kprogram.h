@@ -20,6 +20,13 @@ class KProgram {
   // their first frame (how start-up is timed).
   static int Run(int argc, char** argv);
 
+  // The start's check that the display gives the views their context (made
+  // here, where they will draw with it), before the window is built; false
+  // without it. With it, the driver's work for the views' first frames and
+  // for what a first import adds to them begins on a thread of its own
+  // (KViewsWarmUp), while the window is built.
+  static bool PrepareViews();
+
   // The main window as the program makes it, not yet shown: in the
   // program's font, built with every control, picture and picture list,
   // with its dialogs. Null when the window cannot be built (the part that

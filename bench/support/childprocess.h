@@ -167,6 +167,17 @@ class ChildProcess {
   Clock::time_point start_;
 };
 
+// The session bus as this run has it; where it has none, an address that
+// leads nowhere. Without one, libdbus starts a bus when a window makes its
+// menu bar, forking the child, whose other threads may then hold locks (a
+// sanitized child can hang in the allocator's lock before it runs the
+// launcher); the address fails at once.
+inline ChildProcess::Variable SessionBus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  return {"DBUS_SESSION_BUS_ADDRESS",
+          address != nullptr ? address : "unix:path=/nonexistent/ombrisk-no-session-bus"};
+}
+
 // A time on the steady clock as the processes of a round write it: its
 // nanoseconds.
 inline std::string ClockText(std::chrono::steady_clock::time_point when) {

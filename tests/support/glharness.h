@@ -100,6 +100,12 @@ class GLTestApplication {
       setenv("MESA_EXTENSION_OVERRIDE", OMBRISK_TEST_GL_EXTENSIONS, 0);
     }
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    // No session bus: libdbus would start one when the window makes its
+    // menu bar, forking this many-threaded program (the driver compiles
+    // on a thread of its own meanwhile), and a sanitized child can hang in
+    // the allocator's lock before it runs the launcher. An address that
+    // leads nowhere fails at once; the programs the tests start inherit it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ombrisk-no-session-bus", 0);
     // Qt's offscreen platform has no OpenGL for widgets: the X server, or a
     // Wayland compositor where the test command chose one
     // (tests/support/ownwayland.sh).

@@ -229,9 +229,19 @@ void KViewsPanel::LayoutViews() {
 }
 
 void KViewsPanel::RedrawViews() {
+  if (activeView_ == nullptr) {
+    return;
+  }
+  activeView_->Redraw();
+  if (!fourViews_) {
+    return;
+  }
+  // The view the user works in goes to the screen first, the others right
+  // after it: a large scene's first picture waits for one view's frame,
+  // not for four.
   for (KGLWindow* view : views_) {
-    if (view != nullptr && (fourViews_ || view == activeView_)) {
-      view->Redraw();
+    if (view != nullptr && view != activeView_) {
+      view->RedrawAfter(*activeView_);
     }
   }
 }

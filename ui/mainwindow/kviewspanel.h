@@ -45,7 +45,9 @@ class KViewsPanel {
   bool ShowGrid() const { return showGrid_; }
   void SetFourViews(bool on);
   void LayoutViews();
-  // Repaints the four views in four-view mode, else the active one.
+  // Repaints the four views in four-view mode, else the active one; the
+  // other three are painted on the turn of the event loop after the
+  // active one (KGLWindow::RedrawAfter).
   void RedrawViews();
   // Four views, the first active in perspective, the others front, left
   // and top.

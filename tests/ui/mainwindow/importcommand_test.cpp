@@ -50,26 +50,6 @@ namespace {
 
 using ImportCommandTest = MainWindowTest;
 
-// Closes the options dialog once it is up: with "Import", or with the
-// window's close button (Cancel).
-void AnswerOptionsDialog(TfrmImportGeometry* dialog, bool import) {
-  auto* timer = new QTimer(dialog);
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, dialog, [dialog, import, timer] {
-    if (!dialog->isVisible()) {
-      return;
-    }
-    timer->deleteLater();
-    timer->stop();
-    if (import) {
-      dialog->btnImport->OnClick(dialog->btnImport);
-    } else {
-      dialog->close();
-    }
-  });
-  timer->start();
-}
-
 TEST(ImportGeometryDialog, StartsWithTheDefaultsAndHandsOnWhatIsShown) {
   std::string why;
   if (GLTestApplication::Get(&why) == nullptr) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -50,6 +51,7 @@
 #include "ui/pages/kcommand.h"
 #include "ui/pages/kpageset.h"
 #include "ui/pages/ktimelinepage.h"
+#include "ui/tfrmimportgeometry.h"
 #include "ui/tfrmombrisk3d.h"
 
 class MainWindowTest : public ::testing::Test {
@@ -117,6 +119,26 @@ class MainWindowTest : public ::testing::Test {
 
 // Messages and traces name a command by its name.
 inline std::ostream& operator<<(std::ostream& out, KCommand id) { return out << CommandName(id); }
+
+// Closes the import's options dialog once it is up: with "Import", or with
+// the window's close button (Cancel).
+inline void AnswerOptionsDialog(TfrmImportGeometry* dialog, bool import) {
+  auto* timer = new QTimer(dialog);
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, dialog, [dialog, import, timer] {
+    if (!dialog->isVisible()) {
+      return;
+    }
+    timer->deleteLater();
+    timer->stop();
+    if (import) {
+      dialog->btnImport->OnClick(dialog->btnImport);
+    } else {
+      dialog->close();
+    }
+  });
+  timer->start();
+}
 
 // A click of the left button in the middle of the control, and the events
 // it causes handled.

@@ -7,10 +7,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/kmatrix.h"
 #include "core/koptions.h"
@@ -526,6 +530,46 @@ TEST_F(ViewCommandsTest, SnapStaysOneStateFromTheActionTheKeyAndTheButton) {
   QTest::mouseClick(FindControl<KDownImageButton>(*window, "btnSnap"), Qt::LeftButton,
                     Qt::NoModifier, QPoint(10, 10));
   same(false);
+}
+
+// A redraw of the views puts the view the user works in on the screen
+// before the other three views draw; they follow on the next turn of the
+// event loop, unasked, each once.
+TEST_F(ViewCommandsTest, ARedrawReachesTheScreenInTheActiveViewFirst) {
+  const std::array<KGLWindow*, 4>& views = window->ViewsPanel().Windows();
+  ASSERT_TRUE(window->ViewsPanel().FourViews());
+  views[2]->setFocus();
+  QTest::qWait(100);
+  ASSERT_EQ(window->Host().ActiveView(), views[2]);
+  // The active view as the screen shows it.
+  const auto onScreen = [view = views[2]] {
+    const QPoint at = view->mapToGlobal(QPoint(0, 0));
+    return view->screen()->grabWindow(0, at.x(), at.y(), view->width(), view->height()).toImage();
+  };
+  const QImage before = onScreen();
+  std::array<int, 4> renders{};
+  std::array<std::function<void(KGLViewport*)>, 4> draws;
+  QImage shownWhenOthersDraw;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    draws[i] = views[i]->OnRender;
+    views[i]->OnRender = [&, i](KGLViewport* v) {
+      if (i != 2 && shownWhenOthersDraw.isNull()) shownWhenOthersDraw = onScreen();
+      ++renders[i];
+      draws[i](v);
+    };
+  }
+  // The grid goes: every view's picture changes.
+  Action(KCommand::ShowGrid).Execute();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::all_of(renders.begin(), renders.end(), [](int n) { return n > 0; }); },
+      10000));
+  QTest::qWait(50);
+  for (std::size_t i = 0; i < views.size(); ++i) views[i]->OnRender = draws[i];
+  EXPECT_EQ(renders, (std::array<int, 4>{1, 1, 1, 1}));
+  ASSERT_FALSE(shownWhenOthersDraw.isNull());
+  EXPECT_NE(shownWhenOthersDraw, before);
+  EXPECT_EQ(shownWhenOthersDraw, onScreen());
+  Action(KCommand::ShowGrid).Execute();
 }
 
 TEST_F(ViewCommandsTest, GridAndWireframeReachTheViewsDrawing) {
