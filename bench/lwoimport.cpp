@@ -98,8 +98,8 @@ void AssimpTriangulatedGrid(benchmark::State& state) { AssimpTriangulated(state,
 // Each file by ours and then by assimp, so that the two of a ratio run
 // close together.
 #if OMBRISK_REFERENCE_ASSIMP
-#define OMBRISK_BOTH(name, file)                                               \
-  BENCHMARK_CAPTURE(Ours, name, Corpus + file)->Unit(benchmark::kMillisecond); \
+#define OMBRISK_BOTH(name, file)                                                 \
+  BENCHMARK_CAPTURE(Ours, name, Corpus + file)->Unit(benchmark::kMillisecond);   \
   BENCHMARK_CAPTURE(Assimp, name, Corpus + file)->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(AssimpTriangulated, name, Corpus + file)->Unit(benchmark::kMillisecond)
 #else
