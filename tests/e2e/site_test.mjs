@@ -14,6 +14,11 @@
 //   the movie's place, in a dark box, and say that it must be uploaded
 //   again.
 //
+// A play of the resizing page in which the player dies in the engine
+// (`playerCrash` in engines.mjs) fails and says so; in WebKitGTK, where
+// that comes of the engine alone, the page is played once more in new
+// browsers first.
+//
 //   node site_test.mjs <publish_page_writer> <player folder> <still-torus movie.swf> <work folder> [engine ...]
 //
 // The pages are published into <work folder>/<case>/ by the page writer
@@ -34,7 +39,7 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
 const { runOnOwnDisplay } = await import('./owndisplay.mjs');
 runOnOwnDisplay('3840x2400x24');
 const { openFolderServer, pixelAt } = await import('./player.mjs');
-const { launchEngine, engineNames, chosenEngines, waitForReport, crop } = await import('./engines.mjs');
+const { launchEngine, engineNames, chosenEngines, waitForReport, playerCrash, crop } = await import('./engines.mjs');
 const { PNG } = await import('pngjs');
 
 const [writer, playerFolder, moviePath, root, ...chosen] = process.argv.slice(2);
@@ -155,6 +160,19 @@ async function shotAt(page, engine, size, reference) {
   return { m, failures };
 }
 
+// The console line of the player's death in the engine (`playerCrash`) in
+// the last pages opened, if it died in one.
+let crash = null;
+
+// Closes a page, once its player's death is noted; a page whose engine
+// process has ended may fail to close.
+async function closePage(page) {
+  crash ||= playerCrash(page.consoleLines);
+  await page.close().catch((e) => {
+    if (!crash) throw e;
+  });
+}
+
 // The resizing page opened at 3840 by 2160, then given the other sizes, the
 // window of 1920 by 1080 first; then that window at 200 % (in `scaled`, a
 // browser of that scale for WebKitGTK). Gives what is wrong, as lines.
@@ -183,7 +201,7 @@ async function runSizes(engine, browser, scaled, server) {
     const errors = first.messages.filter((m) => m.includes(' error: '));
     if (errors.length > 0) failures.push(`reported: ${errors.join('; ')}`);
   } finally {
-    await page.close();
+    await closePage(page);
   }
   const scaledPage = await scaled.open(url, { width: 1920, height: 1080, scale: 2 });
   try {
@@ -191,7 +209,7 @@ async function runSizes(engine, browser, scaled, server) {
     if (!first.reached) failures.push(`at 200 % the movie presented no frame: ${first.messages.join('; ')}`);
     else failures.push(...(await shotAt(scaledPage, engine, { width: 1920, height: 1080, scale: 2 }, reference)).failures);
   } finally {
-    await scaledPage.close();
+    await closePage(scaledPage);
   }
   return failures;
 }
@@ -245,18 +263,33 @@ const report = (label, failures, seconds) => {
 };
 try {
   for (const engine of engines) {
-    const browser = await launchEngine(engine);
+    let browser = await launchEngine(engine);
     try {
       let started = Date.now();
       let failures;
-      const scaled = engine === 'webkit' ? await launchEngine(engine, { scale: 2 }) : browser;
-      try {
-        failures = await runSizes(engine, browser, scaled, server);
-      } catch (e) {
-        failures = [`the browser failed: ${e.stack || e}`];
-      } finally {
-        if (scaled !== browser) await scaled.close();
+      const sizes = async () => {
+        crash = null;
+        const scaled = engine === 'webkit' ? await launchEngine(engine, { scale: 2 }) : browser;
+        try {
+          return await runSizes(engine, browser, scaled, server);
+        } catch (e) {
+          return [`the browser failed: ${e.stack || e}`];
+        } finally {
+          if (scaled !== browser) await scaled.close();
+        }
+      };
+      failures = await sizes();
+      // WebKitGTK's WebAssembly now and then faults inside the player,
+      // whatever the page (see window_publish_test.mjs): such a play tells
+      // nothing of the page, which is played once more in new browsers; the
+      // player dying again fails.
+      if (crash && engine === 'webkit') {
+        console.log(`     ${engine}: the player died in the engine (${crash}); the resizing page is played again in a new browser`);
+        await browser.close();
+        browser = await launchEngine(engine);
+        failures = await sizes();
       }
+      if (crash) failures.push(`the player died in the engine: ${crash}`);
       report(`${engine} resizing page: the scene covers the window, its middle where it is at 1920x1080`, failures, ((Date.now() - started) / 1000).toFixed(1));
       for (const b of broken) {
         started = Date.now();
