@@ -173,6 +173,18 @@ KBoundBox KGeometryResource::GetBoundBox(const KMatrix& matrix) {
   return box;
 }
 
+bool KGeometryResource::GetFinitePositionBox(KBoundBox& box) {
+  if (Vertices.empty()) return false;
+  bool finite = true;
+  box.Set(Vertices.front().Position);
+  for (const KVertex& vertex : Vertices) {
+    const KPoint& p = vertex.Position;
+    if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) finite = false;
+    box.Add(p);
+  }
+  return finite;
+}
+
 int KGeometryResource::GetChildResourceCount() {
   return Creator != nullptr ? Creator->GetChildResourceCount() : 0;
 }
