@@ -173,6 +173,31 @@ KBoundBox KGeometryResource::GetBoundBox(const KMatrix& matrix) {
   return box;
 }
 
+bool KGeometryResource::GetFinitePositionBox(KBoundBox& box) {
+  if (Vertices.empty()) return false;
+  // KBoundBox::Add's comparisons, in registers. v - v is zero for a finite
+  // v and not a number otherwise, which then stays in the sum: one test at
+  // the end instead of three a vertex.
+  KPoint lo = Vertices.front().Position;
+  KPoint hi = lo;
+  float nx = 0.0f, ny = 0.0f, nz = 0.0f;
+  for (const KVertex& vertex : Vertices) {
+    const KPoint& p = vertex.Position;
+    lo.x = p.x < lo.x ? p.x : lo.x;
+    lo.y = p.y < lo.y ? p.y : lo.y;
+    lo.z = p.z < lo.z ? p.z : lo.z;
+    hi.x = p.x > hi.x ? p.x : hi.x;
+    hi.y = p.y > hi.y ? p.y : hi.y;
+    hi.z = p.z > hi.z ? p.z : hi.z;
+    nx += p.x - p.x;
+    ny += p.y - p.y;
+    nz += p.z - p.z;
+  }
+  box.Min = lo;
+  box.Max = hi;
+  return nx == 0.0f && ny == 0.0f && nz == 0.0f;
+}
+
 int KGeometryResource::GetChildResourceCount() {
   return Creator != nullptr ? Creator->GetChildResourceCount() : 0;
 }

@@ -72,6 +72,7 @@ class KGeometryResource : public KObject, public KInstanceResource {
   virtual int GetFaceCount();
   virtual int GetVertexCount();
   KBoundBox GetBoundBox(const KMatrix& matrix) override;
+  bool GetFinitePositionBox(KBoundBox& box) override;
   // Draws every surface in list order under the current GL matrix (the
   // caller has pushed the instance's matrix).
   void Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) override;

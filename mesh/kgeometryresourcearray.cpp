@@ -67,6 +67,8 @@ KBoundBox KGeometryResourceArray::GetBoundBox(const KMatrix& matrix) {
   return box;
 }
 
+bool KGeometryResourceArray::GetFinitePositionBox(KBoundBox& /*box*/) { return false; }
+
 void KGeometryResourceArray::Draw(const KProjectionInfo& projection, int lightCount,
                                   bool wireframe) {
   for (const KGeometryResourceArrayElement& element : Elements) {

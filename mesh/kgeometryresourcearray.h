@@ -28,6 +28,8 @@ class KGeometryResourceArray : public KGeometryResource {
   int GetFaceCount() override;
   int GetVertexCount() override;
   KBoundBox GetBoundBox(const KMatrix& matrix) override;
+  // False: the array's box is its elements' boxes, not its own vertices'.
+  bool GetFinitePositionBox(KBoundBox& box) override;
   // Draws each element's resource moved by the element's offset under the
   // current GL matrix, in list order.
   void Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) override;

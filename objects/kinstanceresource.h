@@ -19,6 +19,11 @@ class KInstanceResource {
   // The box of every vertex position carried by matrix; the zero box for a
   // mesh without vertices.
   virtual KBoundBox GetBoundBox(const KMatrix& matrix) = 0;
+  // The box of the vertex positions as they stand, into box, when the mesh
+  // has vertices and every coordinate is finite; false otherwise (and for a
+  // mesh that does not tell). Under a matrix that only scales and moves
+  // along the axes, the box's corners then carry to GetBoundBox's box.
+  virtual bool GetFinitePositionBox(KBoundBox& /*box*/) { return false; }
   // Draws the mesh under the current GL matrix.
   virtual void Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) = 0;
   virtual bool IsTransparent(const KProjectionInfo& projection) = 0;
