@@ -38,10 +38,10 @@ bool KBoundBoxCache::CarryPositionBox(KInstanceResource& resource, std::uint64_t
   const KPoint low = positions_.Min.Transform(matrix);
   const KPoint high = positions_.Max.Transform(matrix);
   const double* e = matrix.e;
-  box.Min = KPoint(e[0] >= 0 ? low.x : high.x, e[5] >= 0 ? low.y : high.y,
-                   e[10] >= 0 ? low.z : high.z);
-  box.Max = KPoint(e[0] >= 0 ? high.x : low.x, e[5] >= 0 ? high.y : low.y,
-                   e[10] >= 0 ? high.z : low.z);
+  box.Min =
+      KPoint(e[0] >= 0 ? low.x : high.x, e[5] >= 0 ? low.y : high.y, e[10] >= 0 ? low.z : high.z);
+  box.Max =
+      KPoint(e[0] >= 0 ? high.x : low.x, e[5] >= 0 ? high.y : low.y, e[10] >= 0 ? high.z : low.z);
   for (const float v : {box.Min.x, box.Min.y, box.Min.z, box.Max.x, box.Max.y, box.Max.z})
     if (!FiniteAndNotZero(v)) return false;
   return true;

@@ -34,8 +34,8 @@ class KBoundBoxCache {
     KMatrix Matrix;
     KBoundBox Box;
   };
-  bool CarryPositionBox(KInstanceResource& resource, std::uint64_t version,
-                        const KMatrix& matrix, KBoundBox& box);
+  bool CarryPositionBox(KInstanceResource& resource, std::uint64_t version, const KMatrix& matrix,
+                        KBoundBox& box);
 
   std::array<Entry, Size> entries_;
   int next_ = 0;

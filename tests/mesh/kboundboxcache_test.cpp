@@ -23,9 +23,7 @@ namespace {
 constexpr float Inf = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-bool SameBits(const KBoundBox& a, const KBoundBox& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(const KBoundBox& a, const KBoundBox& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::string Show(const KBoundBox& box) {
   char text[200];
