@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -17,7 +21,34 @@ void Populate(std::uintptr_t first, std::uintptr_t last) {
 }
 #endif
 
+// The first word of a small text file; empty when it cannot be read.
+std::string FirstWord(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::string word;
+  file >> word;
+  return word;
+}
+
 }  // namespace
+
+bool LargePagesPay() {
+  static const bool pay = LargePagesPayUnder("/sys/bus/virtio/devices");
+  return pay;
+}
+
+bool LargePagesPayUnder(const char* devices) {
+  // The balloon device's id, and its feature of reporting free pages.
+  constexpr const char* Balloon = "0x0005";
+  constexpr std::size_t ReportsFreePages = 5;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(devices, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (FirstWord(entry->path() / "device") != Balloon) continue;
+    const std::string features = FirstWord(entry->path() / "features");
+    if (features.size() > ReportsFreePages && features[ReportsFreePages] == '1') return false;
+  }
+  return true;
+}
 
 void PrefaultPages(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)

@@ -88,17 +88,29 @@ std::unique_ptr<T[]> MakeArrayOrNull(std::size_t count) {
   }
 }
 
+// Whether fresh large pages pay on this machine. Not on a virtual machine
+// whose free memory goes back to its host (a memory balloon that reports
+// free pages): a large page taken from that memory is faulted in again from
+// the host, small page by small page, at several times the cost of small
+// pages of the system's own (measured 2 to 4 ms a MiB against 0.5). Read
+// once a run.
+bool LargePagesPay();
+// The same, read from a folder laid out as the system's virtio devices:
+// one folder a device, holding its "device" id and its "features", one
+// digit a feature bit.
+bool LargePagesPayUnder(const char* devices);
+
 // Asks the system to back a large block of fresh memory (the room reserved
-// for a big array, before it is written) with large pages: the block is
-// then faulted in a few hundred times fewer steps. Only the whole large
-// pages inside the block are named, and only in blocks of several of them:
-// smaller blocks mostly come back from the allocator's own store, where a
-// large page would be cleared whole for a part of it. A hint, which changes
-// no contents and may be ignored.
+// for a big array, before it is written) with large pages, where they pay:
+// the block is then faulted in a few hundred times fewer steps. Only the
+// whole large pages inside the block are named, and only in blocks of
+// several of them: smaller blocks mostly come back from the allocator's own
+// store, where a large page would be cleared whole for a part of it. A
+// hint, which changes no contents and may be ignored.
 inline void AdviseLargePages(const void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t Page = std::uintptr_t{2} << 20;
-  if (data == nullptr || bytes < 4 * Page) return;
+  if (data == nullptr || bytes < 4 * Page || !LargePagesPay()) return;
   const auto start = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (start + Page - 1) & ~(Page - 1);
   const std::uintptr_t last = (start + bytes) & ~(Page - 1);
