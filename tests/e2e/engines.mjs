@@ -14,7 +14,8 @@
 //
 // A page opened with `init` runs that script, before any script of its
 // own, in every document it loads (as a browser that lacks a feature
-// would be simulated).//
+// would be simulated).
+//
 // A page opened with `scale` has that many device pixels to a CSS pixel,
 // as on a screen at 200 % (Chromium and Firefox); WebKitGTK takes its
 // scale at the start, as GTK does (`launchEngine('webkit', { scale })`).

@@ -8,11 +8,11 @@
 //   must lie within 2 % of the window's sides of where it lies at 1920 by
 //   1080. The page is opened at 3840 by 2160 (the time to its first frame
 //   is printed) and then given the other sizes, as a visitor's window is;
-// - an upload gone wrong, for each layout: the movie cut in half or empty,
-//   the player's script missing, its WebAssembly module missing, and for
-//   the resizing page createflash.js missing: the page must name the file
-//   in the movie's place, in a dark box, and say that it must be uploaded
-//   again;
+// - an upload gone wrong, for each layout: the movie cut in half or empty
+//   (and for the fixed page cut inside its header), the player's script
+//   missing, its WebAssembly module missing, and for the resizing page
+//   createflash.js missing: the page must name the file in the movie's
+//   place, in a dark box, and say that it must be uploaded again;
 // - a server that answers the movie with 403, 404 or 500: the page must
 //   say so in the same box;
 // - a browser the player cannot run in, for each layout: one without
@@ -72,6 +72,7 @@ for (const layout of ['fixed', 'resizing'])
 const wasm = fs.readdirSync(path.join(folderOf('fixed'), 'ruffle')).find((f) => f.endsWith('.wasm'));
 const cannotPlay = 'The movie cannot play: ';
 const missingFile = (name) => `${cannotPlay}the file ${name} is missing on this site. It must be uploaded again.`;
+const cutSentence = `${cannotPlay}its file torus.swf on this site is not whole (cut short, as by an upload that was broken off). It must be uploaded again.`;
 const cutMovie = (size) => (folder) => {
   const movie = path.join(folder, 'torus.swf');
   fs.writeFileSync(movie, fs.readFileSync(movie).subarray(0, size(fs.statSync(movie).size)));
@@ -83,12 +84,8 @@ const withoutSimd =
   'var b = new Uint8Array(ArrayBuffer.isView(bytes) ? bytes.buffer : bytes); ' +
   'return Array.prototype.indexOf.call(b, 0xFD) < 0 && validate.apply(this, arguments); }; })(WebAssembly.validate);';
 const breakages = [
-  {
-    name: 'cut',
-    spoil: cutMovie((size) => size >> 1),
-    sentence: `${cannotPlay}its file torus.swf on this site is not whole (cut short, as by an upload that was broken off). It must be uploaded again.`,
-  },
-  { name: 'cut-header', layouts: ['fixed'], spoil: cutMovie(() => 5), sentence: `${cannotPlay}its file torus.swf on this site is not whole (cut short, as by an upload that was broken off). It must be uploaded again.` },
+  { name: 'cut', spoil: cutMovie((size) => size >> 1), sentence: cutSentence },
+  { name: 'cut-header', layouts: ['fixed'], spoil: cutMovie(() => 5), sentence: cutSentence },
   { name: 'empty', spoil: cutMovie(() => 0), sentence: `${cannotPlay}its file torus.swf on this site is empty (as after an upload that was broken off). It must be uploaded again.` },
   { name: 'no-script', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', 'ruffle.js')), sentence: missingFile('ruffle/ruffle.js') },
   { name: 'no-wasm', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', wasm)), sentence: missingFile(`ruffle/${wasm}`) },
