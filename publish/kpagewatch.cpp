@@ -15,9 +15,14 @@ constexpr std::string_view Script = R"js((function () {
 	var height = "@HEIGHT@";
 	// The movie's own notice without WebGL says the same.
 	var webGLText = "This movie needs WebGL (3D graphics) in the browser.\nTurn on WebGL or hardware acceleration in the browser's settings, or use another browser.";
+	var noWasmText = "This movie needs WebAssembly in the browser, which is turned off or missing here.\nTurn off a strict security mode in the browser's settings, or use another browser.";
+	var oldBrowserText = "This movie needs a newer browser: Chrome or Edge 91, Firefox 89, Safari 16.4 or later.\nUpdate the browser, or use another browser.";
 	var folder = location.href.replace(/[?#].*$/, "").replace(/[^\/]*$/, "");
 	var missing = [];
+	var refused = 0;
+	var empty = false;
 	var cutShort = false;
+	var browserText = null;
 	var noWebGL = false;
 	var place = null;
 	var box = null;
@@ -42,8 +47,16 @@ constexpr std::string_view Script = R"js((function () {
 			return "The movie cannot play: the file " + missing[0] + " is missing on this site. It must be uploaded again.";
 		if (missing.length > 1)
 			return "The movie cannot play: the files " + missing.join(", ") + " are missing on this site. They must be uploaded again.";
+		if (refused == 401 || refused == 403)
+			return "The movie cannot play: the server of this site does not let visitors load its file " + nameOf(movie) + " (it answers " + refused + "). The file's permissions on the site must let everyone read it.";
+		if (refused)
+			return "The movie cannot play: the server of this site did not send its file " + nameOf(movie) + " (it answers " + refused + "). Load the page again later; if that does not help, the server must be put right.";
+		if (empty)
+			return "The movie cannot play: its file " + nameOf(movie) + " on this site is empty (as after an upload that was broken off). It must be uploaded again.";
 		if (cutShort)
 			return "The movie cannot play: its file " + nameOf(movie) + " on this site is not whole (cut short, as by an upload that was broken off). It must be uploaded again.";
+		if (browserText !== null)
+			return browserText;
 		return noWebGL ? webGLText : null;
 	}
 
@@ -103,15 +116,49 @@ constexpr std::string_view Script = R"js((function () {
 			}, function () {});
 	}, true);
 
-	// What the player fetches (its WebAssembly module, the movie): a file of
-	// the player the server does not have is missing. The player itself
-	// says that a movie is not there.
+	// The first bytes of the movie the player was sent: none is an empty
+	// file, fewer than its header's eight a file cut short.
+	function checkStart(response) {
+		if (!response.body || typeof response.body.getReader != "function")
+			return;
+		var reader = response.body.getReader();
+		var read = 0;
+		function next() {
+			return reader.read().then(function (part) {
+				if (!part.done) {
+					read += part.value.length;
+					if (read < 8)
+						return next();
+					reader.cancel().catch(function () {});
+					return;
+				}
+				if (read == 0)
+					empty = true;
+				else
+					cutShort = true;
+				show();
+			});
+		}
+		next().catch(function () {});
+	}
+
+	// What the player fetches (its WebAssembly module, the movie): a file
+	// the server does not have is missing; a movie the server refuses, or
+	// sends without bytes, is named as well.
 	if (fetchFirst)
 		window.fetch = function () {
 			var answer = fetchFirst.apply(window, arguments);
 			answer.then(function (response) {
-				if ((response.status == 404 || response.status == 410) && nameOf(response.url) != nameOf(movie))
+				if (response.status == 404 || response.status == 410)
 					noteMissing(response.url);
+				else if (nameOf(response.url) != nameOf(movie))
+					return;
+				else if (!response.ok) {
+					refused = response.status;
+					show();
+				} else {
+					checkStart(response.clone());
+				}
 			}, function () {});
 			return answer;
 		};
@@ -164,6 +211,36 @@ constexpr std::string_view Script = R"js((function () {
 			}
 		}, function () {});
 	}, true);
+
+	// The player published beside the page runs in browsers whose
+	// WebAssembly has the extensions it is built for: a small module of each
+	// (bulk memory, SIMD, saturating conversions, sign extension, reference
+	// types) must be valid. Where one is not, the player would load a build
+	// for older browsers that is not published: it is not started, and the
+	// page says what the browser lacks.
+	var probes = [
+		[0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 5, 3, 1, 0, 1, 10, 14, 1, 12, 0, 65, 0, 65, 0, 65, 0, 252, 10, 0, 0, 11],
+		[0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11],
+		[0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 12, 1, 10, 0, 67, 0, 0, 0, 0, 252, 0, 26, 11],
+		[0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 192, 26, 11],
+		[0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 7, 1, 5, 0, 208, 112, 26, 11]
+	];
+	if (typeof WebAssembly != "object" || WebAssembly === null || typeof WebAssembly.validate != "function") {
+		browserText = noWasmText;
+	} else {
+		for (var p = 0; p < probes.length && browserText === null; p++) {
+			var valid = false;
+			try {
+				valid = WebAssembly.validate(new Uint8Array(probes[p]));
+			} catch (e) {}
+			if (!valid)
+				browserText = oldBrowserText;
+		}
+	}
+	if (browserText !== null) {
+		window.RufflePlayer.config.polyfills = false;
+		return;
+	}
 
 	// Without WebGL 2 the player draws in 3D only through WebGPU, if at all:
 	// it starts once that is known, or the page says that the movie needs

@@ -8,10 +8,12 @@ struct KPageValues;
 // watches the movie's start and says in the movie's place, in a sentence,
 // what keeps the movie from playing there: a file the page loads that is
 // missing on the site (the player's script, the parts the player loads,
-// createflash.js), the movie cut short (its bytes fewer than its header
-// says), or a browser without WebGL, where the player is not started at
-// all. Where the player's own message is right (a movie that is not there,
-// a file that is no movie) it is left as it is.
+// createflash.js, the movie), the movie refused by the server (its status
+// given), empty or cut short (its bytes fewer than its header says), or a
+// browser the player cannot run in (no WebAssembly, or none with the
+// extensions the published player is built for; no WebGL), where the
+// player is not started at all. Where the player's own message is right (a
+// file that is no movie) it is left as it is.
 //
 // The script is in a CDATA section inside comments, so that it reads the
 // same to a browser that takes the page for HTML and to one that takes it

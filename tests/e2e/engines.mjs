@@ -12,6 +12,10 @@
 //   await page.resize(width, height);        // the viewport, a new size
 //   await page.close(); await browser.close();
 //
+// A page opened with `init` runs that script, before any script of its
+// own, in every document it loads (as a browser that lacks a feature
+// would be simulated).
+//
 // A page opened with `scale` has that many device pixels to a CSS pixel,
 // as on a screen at 200 % (Chromium and Firefox); WebKitGTK takes its
 // scale at the start, as GTK does (`launchEngine('webkit', { scale })`).
@@ -59,13 +63,13 @@ async function launchChromium({ lang, webgl }) {
     env: environment(lang),
   });
   return {
-    async open(url, { width, height, scale = 1 }) {
+    async open(url, { width, height, scale = 1, init = '' }) {
       const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
       const page = await context.newPage();
       const consoleLines = [];
       page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
       page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
-      await page.addInitScript({ content: listener });
+      await page.addInitScript({ content: listener + init });
       await page.goto(url, { waitUntil: 'commit' });
       return {
         consoleLines,
@@ -100,13 +104,13 @@ async function launchFirefox({ lang, webgl }) {
     throw e;
   }
   return {
-    async open(url, { width, height, scale = 1 }) {
+    async open(url, { width, height, scale = 1, init = '' }) {
       const page = await browser.newPage();
       const consoleLines = [];
       page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
       page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
       await page.setViewport({ width, height, deviceScaleFactor: scale });
-      await page.evaluateOnNewDocument(listener);
+      await page.evaluateOnNewDocument(listener + init);
       await page.goto(url, { waitUntil: 'domcontentloaded' });
       return {
         consoleLines,
@@ -169,9 +173,9 @@ async function launchWebKit({ lang, webgl, scale }) {
       child.stdin.write(JSON.stringify(command) + '\n');
     });
   return {
-    async open(url, { width, height }) {
+    async open(url, { width, height, init = '' }) {
       consoleLines = [];
-      await send({ cmd: 'open', url, width, height, init: listener });
+      await send({ cmd: 'open', url, width, height, init: listener + init });
       const shotPath = path.join(work, 'shot.png');
       return {
         get consoleLines() {

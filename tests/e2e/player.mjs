@@ -102,6 +102,12 @@ function startServer(resolve, withPlayer) {
       res.end();
       return;
     }
+    // A refusal, with a short page of its own, as servers answer one.
+    if (found.status) {
+      res.writeHead(found.status, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+      res.end(`<html><body><h1>${found.status}</h1></body></html>`);
+      return;
+    }
     res.writeHead(200, { 'Content-Type': found.type, 'Cache-Control': found.keep ? 'max-age=3600' : 'no-store' });
     res.end(found.body);
   });
@@ -415,20 +421,27 @@ export async function openPages() {
 // A server of one folder at a time, as it is, on 127.0.0.1, for browsers
 // of any engine: `serve(folder)` serves `folder` from then on, its pages
 // as HTML, or with `xhtml` as XHTML (application/xhtml+xml, as some
-// servers send a page of an XHTML doctype); `requests()` lists the path and
-// status of every request since.
+// servers send a page of an XHTML doctype); `statuses` maps a path
+// ("/torus.swf") to the status the server answers it with instead (403,
+// 404, 500), whether the file is there or not; `requests()` lists the path
+// and status of every request since.
 export async function openFolderServer() {
   let resolve = () => null;
   let requests = [];
   const server = await startServer((pathname) => {
     const found = resolve(pathname);
-    requests.push({ path: pathname, status: found === null ? 404 : 200 });
+    requests.push({ path: pathname, status: found === null ? 404 : found.status || 200 });
     return found;
   }, false);
   return {
     port: server.address().port,
-    serve(folder, { xhtml = false } = {}) {
-      resolve = xhtml ? folderResolver(folder, 'application/xhtml+xml') : folderResolver(folder);
+    serve(folder, { xhtml = false, statuses = {} } = {}) {
+      const fromFolder = xhtml ? folderResolver(folder, 'application/xhtml+xml') : folderResolver(folder);
+      resolve = (pathname) => {
+        const status = statuses[pathname];
+        if (status === 404) return null;
+        return status ? { status } : fromFolder(pathname);
+      };
       requests = [];
     },
     requests: () => requests,

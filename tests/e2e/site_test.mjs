@@ -8,11 +8,18 @@
 //   must lie within 2 % of the window's sides of where it lies at 1920 by
 //   1080. The page is opened at 3840 by 2160 (the time to its first frame
 //   is printed) and then given the other sizes, as a visitor's window is;
-// - an upload gone wrong, for each layout: the movie cut in half, the
-//   player's script missing, its WebAssembly module missing, and for the
-//   resizing page createflash.js missing: the page must name the file in
-//   the movie's place, in a dark box, and say that it must be uploaded
-//   again.
+// - an upload gone wrong, for each layout: the movie cut in half or empty
+//   (and for the fixed page cut inside its header), the player's script
+//   missing, its WebAssembly module missing, and for the resizing page
+//   createflash.js missing: the page must name the file in the movie's
+//   place, in a dark box, and say that it must be uploaded again;
+// - a server that answers the movie with 403, 404 or 500: the page must
+//   say so in the same box;
+// - a browser the player cannot run in, for each layout: one without
+//   WebAssembly, and one whose WebAssembly lacks SIMD (its probe module
+//   invalid, as in browsers before Chrome 91, Firefox 89 and Safari 16.4):
+//   the page must say what the browser needs.
+// No sentence may name a file that publishing does not write.
 //
 // A play of the resizing page in which the player dies in the engine
 // (`playerCrash` in engines.mjs) fails and says so; in WebKitGTK, where
@@ -65,28 +72,61 @@ for (const layout of ['fixed', 'resizing'])
 const wasm = fs.readdirSync(path.join(folderOf('fixed'), 'ruffle')).find((f) => f.endsWith('.wasm'));
 const cannotPlay = 'The movie cannot play: ';
 const missingFile = (name) => `${cannotPlay}the file ${name} is missing on this site. It must be uploaded again.`;
+const cutSentence = `${cannotPlay}its file torus.swf on this site is not whole (cut short, as by an upload that was broken off). It must be uploaded again.`;
+const cutMovie = (size) => (folder) => {
+  const movie = path.join(folder, 'torus.swf');
+  fs.writeFileSync(movie, fs.readFileSync(movie).subarray(0, size(fs.statSync(movie).size)));
+};
+// What a browser lacks, in a script that runs before the page's own.
+const withoutWasm = 'delete window.WebAssembly;';
+const withoutSimd =
+  'WebAssembly.validate = (function (validate) { return function (bytes) { ' +
+  'var b = new Uint8Array(ArrayBuffer.isView(bytes) ? bytes.buffer : bytes); ' +
+  'return Array.prototype.indexOf.call(b, 0xFD) < 0 && validate.apply(this, arguments); }; })(WebAssembly.validate);';
 const breakages = [
-  {
-    name: 'cut',
-    spoil: (folder) => {
-      const movie = path.join(folder, 'torus.swf');
-      const bytes = fs.readFileSync(movie);
-      fs.writeFileSync(movie, bytes.subarray(0, bytes.length >> 1));
-    },
-    sentence: `${cannotPlay}its file torus.swf on this site is not whole (cut short, as by an upload that was broken off). It must be uploaded again.`,
-  },
+  { name: 'cut', spoil: cutMovie((size) => size >> 1), sentence: cutSentence },
+  { name: 'cut-header', layouts: ['fixed'], spoil: cutMovie(() => 5), sentence: cutSentence },
+  { name: 'empty', spoil: cutMovie(() => 0), sentence: `${cannotPlay}its file torus.swf on this site is empty (as after an upload that was broken off). It must be uploaded again.` },
   { name: 'no-script', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', 'ruffle.js')), sentence: missingFile('ruffle/ruffle.js') },
   { name: 'no-wasm', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', wasm)), sentence: missingFile(`ruffle/${wasm}`) },
   { name: 'no-createflash', layouts: ['resizing'], spoil: (folder) => fs.rmSync(path.join(folder, 'createflash.js')), sentence: missingFile('createflash.js') },
+  {
+    name: 'movie-403',
+    statuses: { '/torus.swf': 403 },
+    sentence: `${cannotPlay}the server of this site does not let visitors load its file torus.swf (it answers 403). The file's permissions on the site must let everyone read it.`,
+  },
+  { name: 'movie-404', statuses: { '/torus.swf': 404 }, sentence: missingFile('torus.swf') },
+  {
+    name: 'movie-500',
+    statuses: { '/torus.swf': 500 },
+    sentence: `${cannotPlay}the server of this site did not send its file torus.swf (it answers 500). Load the page again later; if that does not help, the server must be put right.`,
+  },
+  {
+    name: 'browser-no-webassembly',
+    init: withoutWasm,
+    sentence: "This movie needs WebAssembly in the browser, which is turned off or missing here.\nTurn off a strict security mode in the browser's settings, or use another browser.",
+  },
+  {
+    name: 'browser-no-simd',
+    init: withoutSimd,
+    sentence: 'This movie needs a newer browser: Chrome or Edge 91, Firefox 89, Safari 16.4 or later.\nUpdate the browser, or use another browser.',
+  },
 ];
 const broken = [];
 for (const b of breakages)
   for (const layout of b.layouts || ['fixed', 'resizing']) {
     const name = `${layout}-${b.name}`;
     fs.cpSync(folderOf(layout), folderOf(name), { recursive: true });
-    b.spoil(folderOf(name));
-    broken.push({ name, layout, sentence: b.sentence });
+    if (b.spoil) b.spoil(folderOf(name));
+    broken.push({ name, layout, sentence: b.sentence, statuses: b.statuses || {}, init: b.init || '' });
   }
+
+// The files a sentence names that publishing does not write: every name in
+// it with a file's ending that the published folder of its layout lacks.
+function unpublishedNames(text, layout) {
+  const names = text.match(/[\w.\/~-]+\.(?:js|wasm|swf|html|txt)\b/g) || [];
+  return names.filter((name) => !fs.existsSync(path.join(folderOf(layout), name)));
+}
 
 // Where the torus lies in a shot of `width` by `height` pixels: the middle
 // of the pixels that are neither the scene's background nor the page's
@@ -217,9 +257,9 @@ async function runSizes(engine, browser, scaled, server) {
 // A page of an upload gone wrong: its sentence in the movie's place, in the
 // dark box. Gives what is wrong, as lines.
 async function runBroken(engine, browser, server, b) {
-  server.serve(folderOf(b.name));
+  server.serve(folderOf(b.name), { statuses: b.statuses });
   const window = { width: 1000, height: 600 };
-  const page = await browser.open(`http://127.0.0.1:${server.port}/torus.html`, window);
+  const page = await browser.open(`http://127.0.0.1:${server.port}/torus.html`, { ...window, init: b.init });
   try {
     let text = null;
     for (const until = Date.now() + 20000; text === null && Date.now() < until; ) {
@@ -240,6 +280,8 @@ async function runBroken(engine, browser, server, b) {
     }
     fs.writeFileSync(path.join(root, `${engine}-${b.name}.png`), PNG.sync.write(shot));
     const failures = [];
+    const unpublished = text === null ? [] : unpublishedNames(text, b.layout);
+    if (unpublished.length > 0) failures.push(`the page names ${unpublished.join(', ')}, which publishing does not write`);
     if (text !== b.sentence) failures.push(`the page says ${JSON.stringify(text)}, not ${JSON.stringify(b.sentence)}`);
     else if (box <= 10000) failures.push(`the sentence's box is not on the screen in the movie's place (${box} of its pixels)`);
     if (failures.length > 0) failures.push(`console:\n    ${page.consoleLines.slice(-20).join('\n    ')}`);
