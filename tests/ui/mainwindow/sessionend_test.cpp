@@ -211,7 +211,7 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
       const fs::path target = Working() / c.names[i];
       at = asked.text.find(target.string(), at);
       EXPECT_NE(at, std::string::npos) << target << " not named in order:\n" << asked.text;
-      EXPECT_EQ(Bytes(target), bytes[i]) << target;
+      EXPECT_TRUE(Bytes(target) == bytes[i]) << target << " is not the copy whole";
       EXPECT_TRUE(Logged(log, "KSceneRecovery::Offer The recovered scene '" + copies[i].string() +
                                   "' was moved to '" + target.string() + "'"));
     }
