@@ -121,7 +121,7 @@ int RunWindow(QApplication& app, KSessionEnd& session, const std::string& docume
   window->raise();
   window->activateWindow();
   // The document named on the command line, then the scenes kept when the
-  // program was last ended, each offered.
+  // program was last ended, offered in one question.
   QTimer::singleShot(0, window.get(), [w = window.get(), document] {
     KProgram::OpenAtStart(*w, document, KProgramData::StateFolder());
   });

@@ -405,8 +405,11 @@ void KSceneRecovery::Offer(TfrmOmbrisk3D& window, const fs::path& folder) {
   if (answer == KPrompter::No) {
     for (const fs::path& copy : copies) {
       std::error_code error;
-      fs::remove(copy, error);
-      WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was deleted", copy.c_str());
+      if (fs::remove(copy, error) || !error)
+        WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was deleted", copy.c_str());
+      else
+        WriteErrorLog("KSceneRecovery::Offer Can not delete '%s': %s", copy.c_str(),
+                      error.message().c_str());
     }
     return;
   }

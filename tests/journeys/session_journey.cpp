@@ -155,6 +155,9 @@ TEST_F(TwoProgramsEndJourney, TwoWindowsEndedByOneSignalEachKeepTheirCopy) {
   // second question replaces it.
   Start({}, true);
   ASSERT_TRUE(driver_.WaitForWindowTitled("Confirm", kStartMs)) << driver_.ProgramErrors();
+  QImage question;
+  driver_.WaitForSteady(QRect(0, 0, 1280, 1024), 10000, &question);
+  KJourneyDriver::SaveArtifact(question, "recovered_copies_question");
   PressIn("Confirm", XK_Return);
   const fs::path working = fs::path(driver_.DocumentsFolder()) / "Quarnell/Ombrisk";
   const std::string opened = (working / "Untitled (recovered).omb").string();
