@@ -153,10 +153,7 @@ TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
     again.SetWindow(window.get());
     EXPECT_EQ(again.KeepWork(), copy);
   }
-  window->Host().Scene()->ClearModified();
-  window.reset();
-  window = KProgram::CreateMainWindow();
-  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(NextStart());
   prompter.Answer(KPrompter::Yes);
   KSceneRecovery::Offer(*window, State());
   EXPECT_EQ(Scene().GetPath(), (Working() / "Untitled (recovered 2).omb").string());
@@ -165,7 +162,7 @@ TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
 
 // The copies of programs ended together, at the next start: one question
 // that names every copy and the name each takes in the working folder
-// (beside what an earlier round left there); Yes moves them all there and
+// (beside what an earlier start put there); Yes moves them all there and
 // opens the first (of one moment, the lowest number), whole; the files
 // there before stay as they were, and the start after offers nothing.
 TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
@@ -177,7 +174,7 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
   };
   const std::vector<Case> cases = {
       {"one copy", {""}, {}, {"Untitled (recovered).omb"}},
-      {"two copies beside an earlier round's",
+      {"two copies beside an earlier start's",
        {"", ""},
        {"Untitled (recovered).omb"},
        {"Untitled (recovered 2).omb", "Untitled (recovered 3).omb"}},
