@@ -121,10 +121,9 @@ int RunWindow(QApplication& app, KSessionEnd& session, const std::string& docume
   window->raise();
   window->activateWindow();
   // The document named on the command line, then the scenes kept when the
-  // program was last ended, each offered.
+  // program was last ended, offered in one question.
   QTimer::singleShot(0, window.get(), [w = window.get(), document] {
-    if (!document.empty()) w->Documents().OpenCommandLineFile(document);
-    KSceneRecovery::Offer(*w, KProgramData::StateFolder());
+    KProgram::OpenAtStart(*w, document, KProgramData::StateFolder());
   });
   if (QuitAfterFirstPaint()) {
     // The frame may be on the screen already; the loop must run to end.
@@ -160,6 +159,12 @@ std::unique_ptr<TfrmOmbrisk3D> KProgram::CreateMainWindow() {
   // The dialogs are made when first shown: the window's creation needs
   // none.
   return window;
+}
+
+void KProgram::OpenAtStart(TfrmOmbrisk3D& window, const std::string& document,
+                           const std::filesystem::path& stateFolder) {
+  if (!document.empty()) window.Documents().OpenCommandLineFile(document);
+  KSceneRecovery::Offer(window, stateFolder);
 }
 
 void KProgram::ReportFatal(const char* text) {

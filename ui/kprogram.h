@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 class TfrmOmbrisk3D;
 
@@ -32,6 +34,13 @@ class KProgram {
   // with its dialogs. Null when the window cannot be built (the part that
   // failed is logged). Needs the application.
   static std::unique_ptr<TfrmOmbrisk3D> CreateMainWindow();
+
+  // What the window opens once its loop runs: the command line's document
+  // (none when empty), then the scenes kept in the state folder when the
+  // program was last ended, all offered in one question (KSceneRecovery):
+  // the first opened unless the document is open, none closed.
+  static void OpenAtStart(TfrmOmbrisk3D& window, const std::string& document,
+                          const std::filesystem::path& stateFolder);
 
   // Tells the user why the program cannot go on: in an error box when a
   // window can show one, always on standard error, and in the log.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <regex>
 #include <system_error>
+#include <tuple>
 
 #include "core/kfileproblem.h"
 #include "core/klog.h"
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::regex& CopyName() {
-  static const std::regex name(R"((.*) \(recovered(?: [0-9]+)?\)\.omb)");
+  static const std::regex name(R"((.*) \(recovered(?: ([0-9]+))?\)\.omb)");
   return name;
 }
 
@@ -72,6 +73,18 @@ std::string StemOf(const fs::path& file) {
   const std::string name = file.filename().string();
   if (std::regex_match(name, match, CopyName())) return match[1].str();
   return file.stem().string();
+}
+
+// The number in a copy's name: 1 for none.
+int NumberOf(const fs::path& copy) {
+  std::smatch match;
+  const std::string name = copy.filename().string();
+  if (!std::regex_match(name, match, CopyName()) || !match[2].matched) return 1;
+  try {
+    return std::stoi(match[2].str());
+  } catch (const std::exception&) {
+    return 1;
+  }
 }
 
 // A copy's name, made in the folder and held (locked) by this run.
@@ -162,12 +175,37 @@ int RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
   return 0;
 }
 
-// Moves the copy into the folder under the first name of its stem not
-// taken there (across file systems too); empty (logged) when it cannot.
-fs::path MoveInto(const fs::path& copy, const fs::path& folder) {
+// Whether a file (or a link, which a rename would not replace either) has
+// the name.
+bool Taken(const fs::path& path) {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path, ignored));
+}
+
+// The name the copy is to take in the folder: the first of its stem that
+// no file there has and that is not planned for a copy before it.
+fs::path FreeName(const fs::path& copy, const fs::path& folder,
+                  const std::vector<fs::path>& planned) {
   const std::string stem = StemOf(copy);
   for (int n = 1;; ++n) {
     const fs::path target = folder / CopyFileName(stem, n);
+    if (!Taken(target) && std::find(planned.begin(), planned.end(), target) == planned.end())
+      return target;
+  }
+}
+
+// Moves the copy into the folder under the name planned for it, else
+// (taken meanwhile) under the next of its stem not taken there nor planned
+// for another copy, across file systems too. The name it took; empty, with
+// the system's reason, when it cannot be moved (logged).
+fs::path MoveInto(const fs::path& copy, const fs::path& planned,
+                  const std::vector<fs::path>& others, std::string& reason) {
+  const fs::path folder = planned.parent_path();
+  const std::string stem = StemOf(planned);
+  for (int n = NumberOf(planned);; ++n) {
+    const fs::path target = folder / CopyFileName(stem, n);
+    if (target != planned && std::find(others.begin(), others.end(), target) != others.end())
+      continue;
     int error = RenameWithoutReplacing(copy, target);
     if (error == 0) return target;
     if (error == EEXIST) continue;
@@ -182,29 +220,32 @@ fs::path MoveInto(const fs::path& copy, const fs::path& folder) {
       if (failed == std::errc::file_exists) continue;
       error = failed.value();
     }
+    reason = std::strerror(error);
     WriteErrorLog("KSceneRecovery::Offer Can not move '%s' to '%s': %s", copy.c_str(),
-                  target.c_str(), std::strerror(error));
+                  target.c_str(), reason.c_str());
     return {};
   }
 }
 
-// The files of the folder whose names match, oldest first; the filter
-// takes the entry.
+// The files of the folder whose names match, oldest first; files of one
+// moment (programs ended together) by stem and number, so that
+// "(recovered 2)" comes after "(recovered)". The filter takes the entry.
 template <class Filter>
 std::vector<fs::path> FilesNamed(const fs::path& folder, const std::regex& name, Filter filter) {
-  std::vector<std::pair<fs::file_time_type, fs::path>> found;
+  std::vector<std::tuple<fs::file_time_type, std::string, int, fs::path>> found;
   std::error_code error;
   if (folder.empty()) return {};
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code ignored;
-    if (!it->is_regular_file(ignored) || !std::regex_match(it->path().filename().string(), name) ||
+    const fs::path path = it->path();
+    if (!it->is_regular_file(ignored) || !std::regex_match(path.filename().string(), name) ||
         !filter(*it))
       continue;
-    found.emplace_back(it->last_write_time(ignored), it->path());
+    found.emplace_back(it->last_write_time(ignored), StemOf(path), NumberOf(path), path);
   }
   std::sort(found.begin(), found.end());
   std::vector<fs::path> files;
-  for (const auto& entry : found) files.push_back(entry.second);
+  for (const auto& entry : found) files.push_back(std::get<3>(entry));
   return files;
 }
 
@@ -297,9 +338,39 @@ void KSceneRecovery::ClearLeftovers(const fs::path& folder) {
   }
 }
 
-std::string KSceneRecovery::QuestionText(const fs::path& copy) {
-  return "A changed scene was kept when the program was ended:\n" + copy.string() +
-         "\n\nOpen the recovered scene? (No deletes it.)";
+std::string KSceneRecovery::QuestionText(const std::vector<fs::path>& copies,
+                                         const std::vector<fs::path>& targets, bool opens) {
+  const bool one = copies.size() == 1;
+  std::string text = one ? std::string("A changed scene was kept when the program was ended:\n")
+                         : std::to_string(copies.size()) +
+                               " changed scenes were kept when the program was ended:\n";
+  for (const fs::path& copy : copies) text += copy.string() + "\n";
+  text += "\n";
+  if (targets.empty()) {
+    text += one ? "Open it? Yes opens it where it is, as there is no working folder to move it "
+                  "into; it is offered again at the next start."
+                : "Open the first? Yes opens it where it is, as there is no working folder to "
+                  "move them into; they are offered again at the next start.";
+  } else {
+    if (opens) {
+      text += one ? "Open it? Yes moves it into the working folder as\n"
+                  : "Open them? Yes moves them into the working folder as\n";
+    } else {
+      text += one ? "Move it into the working folder? Yes moves it there as\n"
+                  : "Move them into the working folder? Yes moves them there as\n";
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i)
+      text += targets[i].string() + (opens && !one && i == 0 ? " (opened)\n" : "\n");
+    if (opens) {
+      text += one ? "and opens it." : "and opens the first; Open finds the others there.";
+    } else {
+      text += std::string(one ? "where Open finds it" : "where Open finds them") +
+              "; the scene that is open stays.";
+    }
+  }
+  text += one ? " No deletes it. Cancel keeps it for the next start."
+              : " No deletes them all. Cancel keeps them for the next start.";
+  return text;
 }
 
 void KSceneRecovery::Offer(TfrmOmbrisk3D& window, const fs::path& folder) {
@@ -314,28 +385,83 @@ void KSceneRecovery::Offer(TfrmOmbrisk3D& window, const fs::path& folder) {
                     note.c_str());
     }
   }
-  for (const fs::path& copy : Kept(folder)) {
-    KPrompter::Message message;
-    message.caption = "Confirm";
-    message.text = QuestionText(copy);
-    message.icon = KPrompter::Icon::Question;
-    message.buttons = KPrompter::Yes | KPrompter::No;
-    message.defaultButton = KPrompter::Yes;
-    const int answer = Prompter().ShowMessage(message, &window);
-    std::error_code error;
-    if (answer != KPrompter::Yes) {
-      // Closing the box keeps the copy for the next start.
-      if (answer != KPrompter::No) continue;
-      fs::remove(copy, error);
-      WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was deleted", copy.c_str());
+  const std::vector<fs::path> copies = Kept(folder);
+  if (copies.empty()) return;
+  // A document the window shows (the command line's) or a changed scene is
+  // not closed for a copy.
+  const KScene* scene = window.Host().Scene();
+  const bool opens =
+      working.empty() || scene == nullptr || (scene->GetPath().empty() && !scene->IsModified());
+  std::vector<fs::path> targets;
+  if (!working.empty())
+    for (const fs::path& copy : copies) targets.push_back(FreeName(copy, working, targets));
+  KPrompter::Message message;
+  message.caption = "Confirm";
+  message.text = QuestionText(copies, targets, opens);
+  message.icon = KPrompter::Icon::Question;
+  message.buttons = KPrompter::Yes | KPrompter::No | KPrompter::Cancel;
+  message.defaultButton = KPrompter::Yes;
+  const int answer = Prompter().ShowMessage(message, &window);
+  if (answer == KPrompter::No) {
+    for (const fs::path& copy : copies) {
+      std::error_code error;
+      if (fs::remove(copy, error) || !error)
+        WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was deleted", copy.c_str());
+      else
+        WriteErrorLog("KSceneRecovery::Offer Can not delete '%s': %s", copy.c_str(),
+                      error.message().c_str());
+    }
+    return;
+  }
+  if (answer != KPrompter::Yes) {
+    // Cancel, or the box closed.
+    for (const fs::path& copy : copies)
+      WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' is kept for the next start",
+                    copy.c_str());
+    return;
+  }
+  if (working.empty()) {
+    WriteErrorLog("KSceneRecovery::Offer The recovered scene is opened from '%s'",
+                  copies[0].c_str());
+    window.Documents().OpenScene(copies[0].string());
+    return;
+  }
+  // Where a copy did not go as the question said, and why.
+  std::string differs;
+  bool failed = false;
+  fs::path opened;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    std::string reason;
+    const fs::path moved = MoveInto(copies[i], targets[i], targets, reason);
+    if (moved.empty()) {
+      failed = true;
+      differs += copies[i].string() + " could not be moved into the working folder: " + reason +
+                 (Taken(copies[i]) ? ". It stays where it is and is offered at the next start.\n"
+                                   : ". It is no longer there: another program took it.\n");
       continue;
     }
-    fs::path opened = copy;
-    if (!working.empty()) {
-      const fs::path moved = MoveInto(copy, working);
-      if (!moved.empty()) opened = moved;
-    }
+    WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was moved to '%s'",
+                  copies[i].c_str(), moved.c_str());
+    if (moved != targets[i])
+      differs += copies[i].string() + " is " + moved.string() + ", as " +
+                 targets[i].filename().string() + " was taken meanwhile.\n";
+    if (opens && opened.empty()) opened = moved;
+  }
+  if (!opened.empty()) {
     WriteErrorLog("KSceneRecovery::Offer The recovered scene is opened from '%s'", opened.c_str());
     window.Documents().OpenScene(opened.string());
   }
+  if (differs.empty()) return;
+  std::string text =
+      (copies.size() == 1 ? "The recovered scene is not where the question said:\n"
+                          : "The recovered scenes are not all where the question said:\n") +
+      differs;
+  if (opens && opened.empty()) text += "None of them was opened.";
+  if (!opened.empty() && opened != targets[0])
+    text += "The scene opened is " + opened.string() + ".";
+  if (text.back() == '\n') text.pop_back();
+  if (failed)
+    ShowError(text, &window);
+  else
+    ShowInformation(text, &window);
 }

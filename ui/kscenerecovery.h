@@ -11,8 +11,8 @@ class TfrmOmbrisk3D;
 // the state folder, "<document's name> (recovered).omb" ("Untitled" for a
 // scene never saved; a number added when the name is taken; a scene opened
 // from a copy keeps its name without a second "(recovered)"); the next
-// start offers each copy. The scene itself, its name and its modified flag
-// stay as they were.
+// start offers the copies, all of them in one question. The scene itself,
+// its name and its modified flag stay as they were.
 //
 // Several programs of one user may end at the same moment (a logout): each
 // claims its copy's name by making the file there, which only one of them
@@ -30,20 +30,27 @@ class KSceneRecovery {
   // kept (said as above).
   static std::filesystem::path Keep(TfrmOmbrisk3D& window, const std::filesystem::path& folder);
 
-  // The copies in the folder, oldest first (claims that hold nothing yet
-  // are none).
+  // The copies in the folder, oldest first, those of one moment in the
+  // order of their numbers (claims that hold nothing yet are none).
   static std::vector<std::filesystem::path> Kept(const std::filesystem::path& folder);
 
   // At a start: removes what an earlier run cut short from the folder, shows
   // the note of each copy that could not be kept (the folder's and the
-  // working folder's), then asks for each copy whether to open it. Yes
-  // moves the copy into the working folder (where it then is an ordinary
-  // document, under a name not taken there) and opens it; No deletes it.
-  // All of it is logged.
+  // working folder's), then asks once about all the copies, naming each and
+  // the name it takes in the working folder (one not taken there). Yes
+  // moves them there, where they are ordinary documents, and opens the
+  // first, unless the window shows a document (the command line's) or a
+  // changed scene, which stays; No deletes them; Cancel (or a box closed)
+  // keeps them for the next start. A copy that does not end where the
+  // question said (a name taken meanwhile, a move refused) is said in a box
+  // with where it is and why. All of it is logged.
   static void Offer(TfrmOmbrisk3D& window, const std::filesystem::path& folder);
 
-  // The question's text for a copy.
-  static std::string QuestionText(const std::filesystem::path& copy);
+  // The question's text for the copies, oldest first, and the names they
+  // are to take (none without a working folder: the first is then opened
+  // where it is); whether Yes opens the first.
+  static std::string QuestionText(const std::vector<std::filesystem::path>& copies,
+                                  const std::vector<std::filesystem::path>& targets, bool opens);
 
   // The notes of copies that could not be kept, in the folder, oldest first.
   static std::vector<std::filesystem::path> Notes(const std::filesystem::path& folder);

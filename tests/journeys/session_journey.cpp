@@ -1,8 +1,8 @@
 // Programs ended by signals, as a logout ends them: two windows of one user
 // with unsaved scenes of the same name, ended by one signal, each keep a
-// copy of their own, which the next start offers; a second signal during
-// the copy of a large scene waits for the copy; and what a run killed
-// during its copy left is cleared at the next start.
+// copy of their own, which the next start offers in one question; a second
+// signal during the copy of a large scene waits for the copy; and what a run
+// killed during its copy left is cleared at the next start.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -60,24 +60,24 @@ class SessionEndJourney : public JourneyTest {
     return count;
   }
 
-  // Starts the program, which offers the copies, and answers No to each
-  // (which deletes it); the log must name each deleted.
+  // Starts the program, which offers the copies in one question, and
+  // answers No (which deletes them all); no second question follows, and
+  // the log must name each deleted.
   void StartAndDeclineCopies(const std::vector<fs::path>& copies, std::size_t& logged) {
     Start({}, true);
-    for (std::size_t left = copies.size(); left > 0; --left) {
-      ASSERT_TRUE(driver_.WaitForWindowTitled("Confirm", kStartMs))
-          << left << " copies not offered; " << driver_.ProgramErrors();
-      PressIn("Confirm", XK_n);
-      ASSERT_TRUE(KJourneyDriver::WaitUntil(
-          [&] {
-            return static_cast<std::size_t>(
-                       std::count_if(copies.begin(), copies.end(),
-                                     [](const fs::path& copy) { return fs::exists(copy); })) < left;
-          },
-          kBoxMs))
-          << "No did not delete a copy";
-    }
+    ASSERT_TRUE(driver_.WaitForWindowTitled("Confirm", kStartMs))
+        << "the copies are not offered; " << driver_.ProgramErrors();
+    PressIn("Confirm", XK_n);
+    ASSERT_TRUE(KJourneyDriver::WaitUntil(
+        [&] {
+          return std::none_of(copies.begin(), copies.end(),
+                              [](const fs::path& copy) { return fs::exists(copy); });
+        },
+        kBoxMs))
+        << "No did not delete every copy";
     ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kStartMs)) << "the window is not active";
+    for (const std::string& title : driver_.ShownTitles())
+      EXPECT_EQ(title.find("Confirm"), std::string::npos) << "a second question";
     // The program writes the line once the copy is gone.
     const auto deleted = [&](const std::string& log, const fs::path& copy) {
       return Count(log, "The recovered scene '" + copy.string() + "' was deleted");
@@ -99,7 +99,7 @@ class TwoProgramsEndJourney : public SessionEndJourney {};
 // Two programs of one user, on displays of their own, each with a box in a
 // scene never saved, ended by one signal: every round both copies are kept
 // whole under names of their own, the log names each, nothing else is left
-// in the state folder, and the next start offers both.
+// in the state folder, and the next start offers both in one question.
 TEST_F(TwoProgramsEndJourney, TwoWindowsEndedByOneSignalEachKeepTheirCopy) {
   KJourneyDriver other;
   std::string why;
@@ -150,7 +150,30 @@ TEST_F(TwoProgramsEndJourney, TwoWindowsEndedByOneSignalEachKeepTheirCopy) {
     for (const fs::path& copy : copies)
       EXPECT_EQ(Count(log, "was kept in '" + copy.string() + "'"), 1) << log;
   }
-  ASSERT_NO_FATAL_FAILURE(StartAndDeclineCopies(copies, logged));
+  // The last round's copies opened: one question, whose Yes moves both into
+  // the working folder whole and opens the first, which the title names; no
+  // second question replaces it.
+  Start({}, true);
+  ASSERT_TRUE(driver_.WaitForWindowTitled("Confirm", kStartMs)) << driver_.ProgramErrors();
+  QImage question;
+  driver_.WaitForSteady(QRect(0, 0, 1280, 1024), 10000, &question);
+  KJourneyDriver::SaveArtifact(question, "recovered_copies_question");
+  PressIn("Confirm", XK_Return);
+  const fs::path working = fs::path(driver_.DocumentsFolder()) / "Quarnell/Ombrisk";
+  const std::string opened = (working / "Untitled (recovered).omb").string();
+  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+      [&] { return driver_.Title().find(opened) != std::string::npos; }, kStartMs))
+      << driver_.Title();
+  ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kStartMs)) << "the window is not active";
+  for (const std::string& title : driver_.ShownTitles())
+    EXPECT_EQ(title.find("Confirm"), std::string::npos) << "a second question";
+  EXPECT_NE(driver_.Title().find(opened), std::string::npos) << driver_.Title();
+  EXPECT_TRUE(Files().empty());
+  for (const char* name : {"Untitled (recovered).omb", "Untitled (recovered 2).omb"}) {
+    std::vector<int> faces;
+    EXPECT_TRUE(journeydocument::SavedFaces((working / name).string(), faces)) << name;
+    EXPECT_EQ(faces.size(), 1u) << name;
+  }
   Quit();
   std::printf("%d rounds in %.1f s\n", kRounds,
               std::chrono::duration<double>(Clock::now() - began).count());

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <utility>
 
 #include "mainwindowfixture.h"
 #include "support/logcapture.h"
@@ -26,6 +28,67 @@ class SessionEndTest : public MainWindowTest {
   fs::path State() const { return fs::path(Home()) / "state/ombrisk3d"; }
   fs::path Working() const { return window->Host().Folders().documents; }
   fs::path SettingsFile() const { return Working() / "Ombrisk3D.xml"; }
+
+  // The window of the next start, made as the program makes it.
+  void NextStart() {
+    if (window->Host().Scene() != nullptr) window->Host().Scene()->ClearModified();
+    window.reset();
+    window = KProgram::CreateMainWindow();
+    ASSERT_NE(window, nullptr);
+  }
+
+  // Copies kept by programs ended at one moment, one copy per stem given
+  // ("" for a scene never saved): the k-th holds k boxes. The copies, as
+  // the state folder has them.
+  std::vector<fs::path> KeepCopies(const std::vector<std::string>& stems) {
+    std::vector<fs::path> copies;
+    for (const std::string& stem : stems) {
+      if (!stem.empty() && Scene().GetPath() != Home() + "/" + stem + ".omb")
+        EXPECT_TRUE(Scene().SaveAs(Home() + "/" + stem + ".omb"));
+      Action(KCommand::CreateBox).Execute();
+      copies.push_back(KSceneRecovery::Keep(*window, State()));
+      EXPECT_FALSE(copies.back().empty());
+    }
+    // Ended together: the copies' times are the same.
+    const fs::file_time_type moment = fs::last_write_time(copies[0]);
+    for (const fs::path& copy : copies) fs::last_write_time(copy, moment);
+    return copies;
+  }
+
+  static bool Logged(const LogCapture& log, const std::string& line) {
+    const std::vector<std::string> lines = log.Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+  static std::string Bytes(const fs::path& file) {
+    std::stringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    return bytes.str();
+  }
+};
+
+// A prompter that does something before the scripted one answers: what
+// another program does while the question is up.
+class MeanwhilePrompter : public KPrompter {
+ public:
+  MeanwhilePrompter(KPrompter& answers, std::function<void()> meanwhile)
+      : answers_(answers), meanwhile_(std::move(meanwhile)), previous_(SetPrompter(this)) {}
+  ~MeanwhilePrompter() override { SetPrompter(previous_); }
+  MeanwhilePrompter(const MeanwhilePrompter&) = delete;
+  MeanwhilePrompter& operator=(const MeanwhilePrompter&) = delete;
+
+  int ShowMessage(const Message& message, QWidget* owner) override {
+    if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+    return answers_.ShowMessage(message, owner);
+  }
+  bool ChooseFile(const FileRequest& request, QWidget* owner, std::string& fileName) override {
+    return answers_.ChooseFile(request, owner, fileName);
+  }
+
+ private:
+  KPrompter& answers_;
+  std::function<void()> meanwhile_;
+  KPrompter* previous_;
 };
 
 // SIGTERM with a modified scene that has no name: the handler only writes
@@ -69,24 +132,222 @@ TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
   prompter.Answer(KPrompter::Yes);
   KSceneRecovery::Offer(*window, State());
   ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].message.text, KSceneRecovery::QuestionText(copy));
-  EXPECT_EQ(prompter.asked[0].message.buttons, KPrompter::Yes | KPrompter::No);
+  EXPECT_EQ(prompter.asked[0].message.text,
+            "A changed scene was kept when the program was ended:\n" + copy.string() +
+                "\n\nOpen it? Yes moves it into the working folder as\n" +
+                (Working() / "Untitled (recovered).omb").string() +
+                "\nand opens it. No deletes it. Cancel keeps it for the next start.");
+  EXPECT_EQ(prompter.asked[0].message.buttons, KPrompter::Yes | KPrompter::No | KPrompter::Cancel);
   EXPECT_EQ(Scene().GetPath(), (Working() / "Untitled (recovered).omb").string());
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
 
   // The recovered scene ended again keeps its name, not a second
-  // "(recovered)"; opened, it takes a number beside the first.
+  // "(recovered)"; opened at the start after, it takes a number beside the
+  // first.
   Action(KCommand::CreateBox).Execute();
-  KSessionEnd again(State());
-  again.EndRun = [](int) {};
-  again.SetWindow(window.get());
-  EXPECT_EQ(again.KeepWork(), copy);
+  {
+    KSessionEnd again(State());
+    again.EndRun = [](int) {};
+    again.SetWindow(window.get());
+    EXPECT_EQ(again.KeepWork(), copy);
+  }
+  ASSERT_NO_FATAL_FAILURE(NextStart());
   prompter.Answer(KPrompter::Yes);
   KSceneRecovery::Offer(*window, State());
   EXPECT_EQ(Scene().GetPath(), (Working() / "Untitled (recovered 2).omb").string());
   EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
+}
+
+// The copies of programs ended together, at the next start: one question
+// that names every copy and the name each takes in the working folder
+// (beside what an earlier start put there); Yes moves them all there and
+// opens the first (of one moment, the lowest number), whole; the files
+// there before stay as they were, and the start after offers nothing.
+TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> stems;    // the scenes kept, in that order
+    std::vector<std::string> earlier;  // in the working folder already
+    std::vector<std::string> names;    // the names the copies take there
+  };
+  const std::vector<Case> cases = {
+      {"one copy", {""}, {}, {"Untitled (recovered).omb"}},
+      {"two copies beside an earlier start's",
+       {"", ""},
+       {"Untitled (recovered).omb"},
+       {"Untitled (recovered 2).omb", "Untitled (recovered 3).omb"}},
+      {"three copies, one of a saved scene",
+       {"", "", "tower"},
+       {"Untitled (recovered 2).omb", "tower (recovered).omb"},
+       {"Untitled (recovered).omb", "Untitled (recovered 3).omb", "tower (recovered 2).omb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<fs::path> copies = KeepCopies(c.stems);
+    std::vector<std::string> bytes;
+    for (const fs::path& copy : copies) bytes.push_back(Bytes(copy));
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    for (const std::string& name : c.earlier) std::ofstream(Working() / name) << name;
+    LogCapture log;
+    prompter.Answer(KPrompter::Yes);
+    KProgram::OpenAtStart(*window, "", State());
+
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    const KPrompter::Message& asked = prompter.asked[0].message;
+    EXPECT_EQ(asked.caption, "Confirm");
+    EXPECT_EQ(asked.buttons, KPrompter::Yes | KPrompter::No | KPrompter::Cancel);
+    EXPECT_EQ(asked.defaultButton, KPrompter::Yes);
+    std::size_t at = 0;
+    for (const fs::path& copy : copies) {
+      at = asked.text.find(copy.string() + "\n", at);
+      EXPECT_NE(at, std::string::npos) << copy << " not named in order:\n" << asked.text;
+    }
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      const fs::path target = Working() / c.names[i];
+      at = asked.text.find(target.string(), at);
+      EXPECT_NE(at, std::string::npos) << target << " not named in order:\n" << asked.text;
+      EXPECT_TRUE(Bytes(target) == bytes[i]) << target << " is not the copy whole";
+      EXPECT_TRUE(Logged(log, "KSceneRecovery::Offer The recovered scene '" + copies[i].string() +
+                                  "' was moved to '" + target.string() + "'"));
+    }
+    if (c.names.size() == 2) {
+      EXPECT_EQ(asked.text,
+                "2 changed scenes were kept when the program was ended:\n" + copies[0].string() +
+                    "\n" + copies[1].string() +
+                    "\n\nOpen them? Yes moves them into the working folder as\n" +
+                    (Working() / c.names[0]).string() + " (opened)\n" +
+                    (Working() / c.names[1]).string() +
+                    "\nand opens the first; Open finds the others there. No deletes them all. "
+                    "Cancel keeps them for the next start.");
+    }
+    EXPECT_EQ(Scene().GetPath(), (Working() / c.names[0]).string());
+    EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+    EXPECT_FALSE(Scene().IsModified());
+    for (const std::string& name : c.earlier) EXPECT_EQ(Bytes(Working() / name), name);
+    EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
+
+    prompter.asked.clear();
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    KProgram::OpenAtStart(*window, "", State());
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_EQ(Scene().GetPath(), "");
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(Working(), ignored))
+      if (entry.path().extension() == ".omb") fs::remove(entry.path(), ignored);
+  }
+}
+
+// The one question's other answers, and a document given on the command
+// line: No deletes every copy; Cancel keeps them all and the next start
+// asks the same again; with a document open, Yes moves the copies and the
+// document stays the window's scene.
+TEST_F(SessionEndTest, TheQuestionsAnswersLoseNothingTheyDoNotSay) {
+  const std::string document = Home() + "/street.omb";
+  {
+    KScene street(nullptr);
+    ASSERT_TRUE(street.SaveAs(document));
+  }
+  const std::vector<fs::path> copies = KeepCopies({"", ""});
+  const std::vector<fs::path> targets = {Working() / "Untitled (recovered).omb",
+                                         Working() / "Untitled (recovered 2).omb"};
+  ASSERT_NO_FATAL_FAILURE(NextStart());
+
+  prompter.Answer(KPrompter::Cancel);
+  KProgram::OpenAtStart(*window, "", State());
+  EXPECT_EQ(KSceneRecovery::Kept(State()), copies);
+  EXPECT_EQ(Scene().GetPath(), "");
+  ASSERT_NO_FATAL_FAILURE(NextStart());
+  prompter.Answer(KPrompter::Yes);
+  KProgram::OpenAtStart(*window, document, State());
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[1].message.text,
+            "2 changed scenes were kept when the program was ended:\n" + copies[0].string() + "\n" +
+                copies[1].string() +
+                "\n\nMove them into the working folder? Yes moves them there as\n" +
+                targets[0].string() + "\n" + targets[1].string() +
+                "\nwhere Open finds them; the scene that is open stays. No deletes them all. "
+                "Cancel keeps them for the next start.");
+  EXPECT_EQ(Scene().GetPath(), document);
+  for (const fs::path& target : targets) EXPECT_TRUE(fs::is_regular_file(target)) << target;
+  EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
+
+  for (const fs::path& target : targets) fs::remove(target);
+  KeepCopies({"", ""});
+  ASSERT_NO_FATAL_FAILURE(NextStart());
+  prompter.asked.clear();
+  prompter.Answer(KPrompter::No);
+  KProgram::OpenAtStart(*window, "", State());
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
+  for (const fs::path& target : targets) EXPECT_FALSE(fs::exists(target)) << target;
+  EXPECT_EQ(Scene().GetPath(), "");
+}
+
+// A copy that does not end where the question said is said in a box, with
+// where it is and why: a name taken while the question was up (the copy
+// takes the next free one, the others keep theirs), and a working folder
+// that refuses the move (the copies stay for the next start, none opened).
+TEST_F(SessionEndTest, ACopyNotWhereTheQuestionSaidIsSaid) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;     // before the start
+    std::function<void()> meanwhile;  // while the question is up
+    std::string caption;
+    std::function<std::string(const std::vector<fs::path>&)> text;
+    std::string opened;  // the scene opened, in the working folder; "" none
+    std::size_t left;    // copies left in the state folder
+  };
+  const std::string plain = Home() + "/plain";
+  const std::vector<Case> cases = {
+      {"a name taken meanwhile", [] {},
+       [&] { std::ofstream(Working() / "Untitled (recovered).omb") << "another's"; }, "Information",
+       [&](const std::vector<fs::path>& copies) {
+         return "The recovered scenes are not all where the question said:\n" + copies[0].string() +
+                " is " + (Working() / "Untitled (recovered 3).omb").string() +
+                ", as Untitled (recovered).omb was taken meanwhile.\nThe scene opened is " +
+                (Working() / "Untitled (recovered 3).omb").string() + ".";
+       },
+       "Untitled (recovered 3).omb", 0},
+      {"a working folder that is not one",
+       [&] {
+         std::ofstream(plain) << "x";
+         window->Host().Folders().documents = plain + "/Ombrisk/";
+       },
+       [] {}, "Error",
+       [&](const std::vector<fs::path>& copies) {
+         std::string text = "The recovered scenes are not all where the question said:\n";
+         for (const fs::path& copy : copies)
+           text += copy.string() +
+                   " could not be moved into the working folder: Not a directory. It stays where "
+                   "it is and is offered at the next start.\n";
+         return text + "None of them was opened.";
+       },
+       "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<fs::path> copies = KeepCopies({"", ""});
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    c.before();
+    prompter.asked.clear();
+    prompter.Answer(KPrompter::Yes);
+    prompter.Answer(KPrompter::Ok);
+    {
+      MeanwhilePrompter meanwhile(prompter, c.meanwhile);
+      KProgram::OpenAtStart(*window, "", State());
+    }
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].message.caption, c.caption);
+    EXPECT_EQ(prompter.asked[1].message.text, c.text(copies));
+    EXPECT_EQ(Scene().GetPath(), c.opened.empty() ? "" : (Working() / c.opened).string());
+    EXPECT_EQ(KSceneRecovery::Kept(State()).size(), c.left);
+    std::error_code ignored;
+    for (const fs::path& copy : copies) fs::remove(copy, ignored);
+    for (const auto& entry : fs::directory_iterator(Working(), ignored))
+      if (entry.path().extension() == ".omb") fs::remove(entry.path(), ignored);
+  }
 }
 
 // A named scene is kept under its own name, a second copy beside the first
@@ -118,7 +379,6 @@ TEST_F(SessionEndTest, CopiesAreNamedAfterTheSceneAndTheSessionAsksWhenItMay) {
   EXPECT_TRUE(session.CommitData(false));
   EXPECT_EQ(KSceneRecovery::Kept(State()).size(), 2u);
 
-  prompter.Answer(KPrompter::No);
   prompter.Answer(KPrompter::No);
   KSceneRecovery::Offer(*window, State());
   EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
@@ -247,7 +507,8 @@ TEST_F(SessionEndTest, WhatARunCutShortLeftIsClearedAtTheNextStart) {
   prompter.Answer(KPrompter::No);
   KSceneRecovery::Offer(*window, State());
   ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].message.text, KSceneRecovery::QuestionText(copy));
+  EXPECT_EQ(prompter.asked[0].message.text,
+            KSceneRecovery::QuestionText({copy}, {Working() / "tower (recovered).omb"}, true));
   for (const fs::path& gone : {temporary, claim, copy}) EXPECT_FALSE(fs::exists(gone)) << gone;
   for (const fs::path& stays : {held, written, log}) EXPECT_TRUE(fs::exists(stays)) << stays;
   for (const int fd : holding) ::close(fd);
