@@ -101,7 +101,11 @@ bool KShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
     window->setFocus(Qt::OtherFocusReason);
     if (field != nullptr && field->isVisible()) field->setFocus(Qt::OtherFocusReason);
   }
-  if (!Dispatch(shortCut) && !OfferDisabled(shortCut)) return false;
+  // What is typed into a text field is the field's, even where a disabled
+  // action has the key.
+  if (!Dispatch(shortCut) && (FocusedField(window) != nullptr || !OfferDisabled(shortCut))) {
+    return false;
+  }
   key->accept();
   return true;
 }

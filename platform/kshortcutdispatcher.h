@@ -42,8 +42,8 @@ class KShortcutDispatcher : public QObject {
   bool Holds(std::uint16_t shortCut) const;
 
   // A key that only disabled actions have is offered here with the first
-  // of them, so that the owner may say why it does nothing: true takes the
-  // key from the focused control.
+  // of them (not while a text field has the focus), so that the owner may
+  // say why it does nothing: true takes the key from the focused control.
   std::function<bool(KAction& action)> OnDisabledKey;
 
  protected:
