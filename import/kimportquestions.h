@@ -11,10 +11,12 @@ class KImportQuestions {
  public:
   virtual ~KImportQuestions() = default;
 
-  // The image open dialog with its file name preset to fileName (the file
-  // part of a name a model gives an image that was not found beside the
-  // model). True with the chosen file's path; false when the user cancels.
-  virtual bool ChooseImage(const std::string& fileName, std::string& chosenPath) = 0;
+  // The image open dialog for an image that the model (modelFile, the path
+  // it was imported from) names but that was not found beside it: its file
+  // name preset to fileName (the file part of the name the model gives).
+  // True with the chosen file's path; false when the user cancels.
+  virtual bool ChooseImage(const std::string& modelFile, const std::string& fileName,
+                           std::string& chosenPath) = 0;
   // The information box, for a note the image loader left (for instance
   // that the image was resized).
   virtual void ShowInformation(const std::string& text) = 0;

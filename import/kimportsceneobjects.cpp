@@ -66,7 +66,10 @@ constexpr std::size_t MostRefusedShown = 10;
 class TextureSearch {
  public:
   TextureSearch(KScene& scene, const std::string& modelFile, KHistoryAction* action)
-      : scene_(scene), folder_(GetDirectoryFromPath(modelFile)), action_(action) {}
+      : scene_(scene),
+        modelFile_(modelFile),
+        folder_(GetDirectoryFromPath(modelFile)),
+        action_(action) {}
 
   KTexture* Find(const std::string& name) {
     // Any folder the model file writes is ignored; a name that is no file
@@ -142,7 +145,7 @@ class TextureSearch {
     KImportQuestions* questions = GetImportQuestions();
     if (cancelled_ || questions == nullptr) return nullptr;
     std::string chosen;
-    if (!questions->ChooseImage(file, chosen)) {
+    if (!questions->ChooseImage(modelFile_, file, chosen)) {
       cancelled_ = true;
       return nullptr;
     }
@@ -164,6 +167,7 @@ class TextureSearch {
   }
 
   KScene& scene_;
+  std::string modelFile_;
   std::string folder_;
   KHistoryAction* action_;
   std::vector<std::string> entries_;

@@ -1,10 +1,15 @@
 #include "platform/kdialogprompter.h"
 
+#include <QBoxLayout>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/klog.h"
 #include "core/kmemory.h"
@@ -44,6 +49,37 @@ int ClosedAnswer(int buttons) {
   if (buttons & KPrompter::Cancel) return KPrompter::Cancel;
   if (buttons & KPrompter::No) return KPrompter::No;
   return KPrompter::Ok;
+}
+
+// The note in a row of its own above the dialog's controls. The system's
+// own dialog has no room for it: the note takes Qt's.
+void AddNote(QFileDialog& dialog, const QString& note) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  auto* label = new QLabel(note, &dialog);
+  label->setObjectName("fileDialogNote");
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  if (grid == nullptr) {
+    // A layout of another kind: the note goes first in it.
+    if (auto* box = qobject_cast<QBoxLayout*>(dialog.layout())) box->insertWidget(0, label);
+    return;
+  }
+  struct Placed {
+    QLayoutItem* item;
+    int row, column, rowSpan, columnSpan;
+  };
+  std::vector<Placed> placed;
+  while (grid->count() > 0) {
+    Placed p{nullptr, 0, 0, 1, 1};
+    grid->getItemPosition(0, &p.row, &p.column, &p.rowSpan, &p.columnSpan);
+    p.item = grid->takeAt(0);
+    placed.push_back(p);
+  }
+  const int columns = std::max(1, grid->columnCount());
+  grid->addWidget(label, 0, 0, 1, columns);
+  for (const Placed& p : placed)
+    grid->addItem(p.item, p.row + 1, p.column, p.rowSpan, p.columnSpan);
 }
 
 }  // namespace
@@ -132,6 +168,8 @@ bool KDialogPrompter::ChooseFile(const FileRequest& request, QWidget* owner,
 bool KDialogPrompter::RunFileDialog(const FileRequest& request, QWidget* owner,
                                     std::string& fileName) {
   QFileDialog dialog(OwnerOf(owner));
+  if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdString(request.title));
+  if (!request.note.empty()) AddNote(dialog, QString::fromStdString(request.note));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(!request.save && request.mustExist ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);

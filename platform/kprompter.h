@@ -37,6 +37,11 @@ class KPrompter {
     bool overwritePrompt = false;
     // An open dialog takes only a file that exists.
     bool mustExist = false;
+    // The dialog's title; empty: the dialog's own ("Open", "Save As").
+    std::string title;
+    // Words shown above the files, for a dialog that needs them to be
+    // understood (what is asked for and why); empty: none.
+    std::string note;
   };
 
   virtual ~KPrompter() = default;

@@ -101,7 +101,23 @@ bool KShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
     window->setFocus(Qt::OtherFocusReason);
     if (field != nullptr && field->isVisible()) field->setFocus(Qt::OtherFocusReason);
   }
-  if (!Dispatch(shortCut)) return false;
+  // What is typed into a text field is the field's, even where a disabled
+  // action has the key.
+  if (!Dispatch(shortCut) && (FocusedField(window) != nullptr || !OfferDisabled(shortCut))) {
+    return false;
+  }
   key->accept();
   return true;
+}
+
+bool KShortcutDispatcher::OfferDisabled(std::uint16_t shortCut) {
+  if (shortCut == 0 || !OnDisabledKey) return false;
+  for (const QPointer<KActionList>& list : lists_) {
+    if (!list) continue;
+    for (int i = 0; i < list->Count(); ++i) {
+      KAction* action = list->At(i);
+      if (Matches(*action, shortCut)) return OnDisabledKey(*action);
+    }
+  }
+  return false;
 }

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class KAction;
 class KActionList;
 class QWidget;
 
@@ -39,10 +41,18 @@ class KShortcutDispatcher : public QObject {
   // Dispatch matches it).
   bool Holds(std::uint16_t shortCut) const;
 
+  // A key that only disabled actions have is offered here with the first
+  // of them (not while a text field has the focus), so that the owner may
+  // say why it does nothing: true takes the key from the focused control.
+  std::function<bool(KAction& action)> OnDisabledKey;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The key offered to OnDisabledKey; true when it took it.
+  bool OfferDisabled(std::uint16_t shortCut);
+
   QPointer<QWidget> window_;
   std::vector<QPointer<KActionList>> lists_;
 };

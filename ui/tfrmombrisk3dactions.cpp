@@ -11,6 +11,7 @@
 #include "ui/controls/kmenustyler.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/ktransformcommands.h"
 #include "ui/pages/kcommand.h"
 #include "ui/tfrmombrisk3d.h"
 
@@ -60,6 +61,12 @@ bool TfrmOmbrisk3D::CreateActions() {
                                           TextToShortCut(PublishSwcItem.shortcut));
   publishSwc->OnExecute = [this](KAction&) { host_->Action(PublishSwcItem.command)->Execute(); };
   dispatcher_ = new KShortcutDispatcher(this);
+  // A tool's key, or the numerical transform's, while the command is off
+  // says what it needs.
+  dispatcher_->OnDisabledKey = [this](KAction& action) {
+    KCommand id;
+    return CommandByName(action.Name(), &id) && host_->Transform().Refused(id);
+  };
   dispatcher_->AddActionList(actions);
   dispatcher_->AddActionList(alMenuItems_);
   return true;

@@ -425,8 +425,10 @@ class FakeQuestions : public KImportQuestions {
  public:
   FakeQuestions() : previous_(SetImportQuestions(this)) {}
   ~FakeQuestions() override { SetImportQuestions(previous_); }
-  bool ChooseImage(const std::string& fileName, std::string& chosenPath) override {
+  bool ChooseImage(const std::string& modelFile, const std::string& fileName,
+                   std::string& chosenPath) override {
     asked.push_back(fileName);
+    models.push_back(modelFile);
     if (answers.empty()) return false;
     chosenPath = answers.front();
     answers.erase(answers.begin());
@@ -437,6 +439,7 @@ class FakeQuestions : public KImportQuestions {
 
   std::vector<std::string> answers;  // an empty answer cancels
   std::vector<std::string> asked;
+  std::vector<std::string> models;  // the model of each question
   std::vector<std::string> shown;
   std::vector<std::string> errors;
 
@@ -544,6 +547,8 @@ TEST(ImportTextures, SearchOrderBesideTheModelThenTheUser) {
     ASSERT_EQ(materials.size(), 1u);
     EXPECT_EQ(TextureSide(f.scene, materials[0]), c.side);
     EXPECT_EQ(questions.asked, c.asked);
+    // The question names the model the image is missing beside.
+    EXPECT_EQ(questions.models, std::vector<std::string>(c.asked.size(), folder.Path("model.x")));
     std::string box;
     for (const std::string& file : c.refused)
       box += (box.empty() ? "" : "\n\n") + ("Error during loading '" + folder.Path(file) +

@@ -1,7 +1,9 @@
 #include "ui/controls/kdownimagebutton.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
+#include <QMouseEvent>
 
 #include "platform/kaction.h"
 
@@ -74,6 +76,18 @@ const KBitmap& KDownImageButton::Current() const {
     return Hover() ? downHover_ : downNormal_;
   }
   return Hover() ? hover_ : normal_;
+}
+
+bool KDownImageButton::event(QEvent* event) {
+  // A disabled widget gets no mouse events of its own; the press is seen
+  // here, before they are dropped.
+  if (!isEnabled() && event->type() == QEvent::MouseButtonPress && OnDisabledPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    OnDisabledPress(this);
+    event->accept();
+    return true;
+  }
+  return KPictureButton::event(event);
 }
 
 void KDownImageButton::DblClick() {

@@ -28,6 +28,10 @@ class KDownImageButton : public KPictureButton {
 
   void ActionChanged(const KAction& action) override;
 
+  // A left press on the button while it is disabled (its command off): it
+  // changes nothing, and the owner may say why.
+  KNotifyEvent OnDisabledPress;
+
   // The menu a right click on the button opens at the mouse (none: null);
   // the button does not own it.
   QMenu* PopupMenu() const { return popupMenu_; }
@@ -39,6 +43,7 @@ class KDownImageButton : public KPictureButton {
   void MouseDown(KMouseButton button, int shift, int x, int y) override;
   void MouseUp(KMouseButton button, int shift, int x, int y) override;
   void DblClick() override;
+  bool event(QEvent* event) override;
 
  private:
   KBitmap normal_;

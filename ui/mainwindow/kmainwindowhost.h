@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ui/pages/kpagehost.h"
 
@@ -58,6 +59,9 @@ class KMainWindowHost : public KPageHost {
   virtual void RefreshSelection() = 0;
   // Frames the running playback passed over; 0 while none runs.
   virtual int DroppedFrames() const = 0;
+  // Why the transform tool or command last asked for while off did
+  // nothing, and what it needs; "" when no such word stands.
+  virtual std::string RefusalNote() const = 0;
   // While a hold is on, the window does not follow the scene's
   // notifications (the object list, the pages, the timeline, the views stay
   // as they were); when the last hold ends, it follows once whatever they

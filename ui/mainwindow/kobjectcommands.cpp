@@ -1,5 +1,7 @@
 #include "ui/mainwindow/kobjectcommands.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include "ui/mainwindow/kworkingfolders.h"
 #include "ui/pages/kcreationkinds.h"
 #include "ui/tfrmimportgeometry.h"
+#include "ui/tfrmtexturemanager.h"
 
 namespace {
 
@@ -44,6 +47,27 @@ void Bind(KAction* action, std::function<void()> handler) {
 
 QString Caption(const std::string& name) { return KUnicodeText::ToQString(name); }
 
+// The image dialog for a picture that the model names but that is not in
+// its folder: it says so, and opens in that folder with the name given.
+KPrompter::FileRequest MissingImageRequest(const std::string& modelFile,
+                                           const std::string& fileName) {
+  const QFileInfo model(QFile::decodeName(modelFile.c_str()));
+  const QString folder = QDir::toNativeSeparators(model.absolutePath());
+  const QString picture = QFile::decodeName(fileName.c_str());
+  KPrompter::FileRequest request;
+  request.filter = TfrmTextureManager::ImageFilter;
+  request.initialFolder = QFile::encodeName(model.absolutePath()).toStdString();
+  request.fileName = fileName;
+  request.mustExist = true;
+  request.title = ("Missing picture of " + model.fileName() + ": " + picture).toStdString();
+  request.note = ("The model " + model.fileName() + " names the picture " + picture +
+                  ", which is missing from the model's folder, " + folder +
+                  ". Choose the picture, or Cancel to import the model without the pictures it "
+                  "is missing.")
+                     .toStdString();
+  return request;
+}
+
 // The import's questions for the user, through the prompter: the image a
 // model names but that is not beside it, the loader's notes, and the
 // images that could not be loaded. Once the
@@ -52,17 +76,12 @@ QString Caption(const std::string& name) { return KUnicodeText::ToQString(name);
 class PrompterImportQuestions : public KImportQuestions {
  public:
   explicit PrompterImportQuestions(QWidget* owner) : owner_(owner) {}
-  bool ChooseImage(const std::string& fileName, std::string& chosenPath) override {
+  bool ChooseImage(const std::string& modelFile, const std::string& fileName,
+                   std::string& chosenPath) override {
     if (cancelled_) {
       return false;
     }
-    KPrompter::FileRequest request;
-    request.filter =
-        "All supported images|*.jpg;*.png;*.bmp|JPG images|*.jpg|PNG images|*.png|BMP "
-        "images|*.bmp";
-    request.fileName = fileName;
-    request.mustExist = true;
-    if (!Prompter().ChooseFile(request, owner_, chosenPath)) {
+    if (!Prompter().ChooseFile(MissingImageRequest(modelFile, fileName), owner_, chosenPath)) {
       cancelled_ = true;
       return false;
     }

@@ -13,6 +13,7 @@
 #include "objects/klight.h"
 #include "platform/kaction.h"
 #include "platform/kactionmenuitem.h"
+#include "platform/kshortcuttext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kcontrolscontainer.h"
@@ -25,6 +26,7 @@
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/ktoolstrip.h"
 #include "ui/pages/kcommand.h"
+#include "ui/pages/kcommandstate.h"
 
 namespace {
 
@@ -96,6 +98,7 @@ void KTransformCommands::AddToolButtons(KControlsContainer* strip) {
       default:
         break;
     }
+    button->OnDisabledPress = [this, id = entry->id](KControl*) { Refused(id); };
   }
   auto* pivotMenu = new QMenu(host_.Window());
   pivotMenu->setObjectName("pmPivotPoint");
@@ -178,6 +181,7 @@ KTransformCommands::Tool KTransformCommands::PressedTool() const {
 }
 
 void KTransformCommands::ResetTools() {
+  refusal_.reset();
   for (KDownImageButton* button : {btnMovePivot_, btnSelect_, btnRotate_, btnScale_}) {
     button->SetDown(false);
   }
@@ -186,6 +190,7 @@ void KTransformCommands::ResetTools() {
 
 void KTransformCommands::ToolExecute(KDownImageButton* button, KEditMode editMode) {
   host_.BounceFocus();
+  refusal_.reset();
   for (KDownImageButton* tool : {btnMovePivot_, btnSelect_, btnMove_, btnRotate_, btnScale_}) {
     tool->SetDown(tool == button);
   }
@@ -224,6 +229,49 @@ void KTransformCommands::UpdateToolActions() {
       host_.Action(KCommand::SelectObject)->Execute();
     }
   }
+  if (!refusal_) {
+    return;
+  }
+  const KScene* scene = host_.Scene();
+  const unsigned selection = scene != nullptr ? scene->Selection().GetId() : 0;
+  if (selection != refusal_->selection || AutoKey() != refusal_->autoKey) {
+    // The tool that waited for AUTO is chosen now that it is on.
+    const bool choose =
+        refusal_->waitsForAuto && selection == refusal_->selection && enabled(refusal_->command);
+    const KCommand command = refusal_->command;
+    refusal_.reset();
+    if (choose) {
+      host_.Action(command)->Execute();
+    }
+    host_.RedrawViews();
+  }
+}
+
+bool KTransformCommands::Refused(KCommand id) {
+  KCommandState state = KCommandState::Of(host_.Scene(), nullptr);
+  state.autoKey = AutoKey();
+  Refusal refusal;
+  refusal.command = id;
+  const std::string need = RefusalNeed(id, state, refusal.waitsForAuto);
+  if (need.empty() || !state.scene) {
+    return false;
+  }
+  const KAction* action = host_.Action(id);
+  refusal.note = action->Caption();
+  if (action->ShortCut() != 0) {
+    refusal.note += " (" + ShortCutToText(action->ShortCut()) + ")";
+  }
+  refusal.note += ": " + need;
+  refusal.selection = host_.Scene()->Selection().GetId();
+  refusal.autoKey = state.autoKey;
+  refusal_ = std::move(refusal);
+  host_.RedrawViews();
+  return true;
+}
+
+const std::string& KTransformCommands::RefusalNote() const {
+  static const std::string none;
+  return refusal_ ? refusal_->note : none;
 }
 
 // The pivot ----------------------------------------------------------------

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "core/kpoint.h"
 #include "objects/keditmode.h"
 #include "ui/pages/kcommand.h"
@@ -50,6 +53,16 @@ class KTransformCommands {
   bool AutoKey() const;
   // The pressed tool whose action is enabled.
   Tool PressedTool() const;
+
+  // A tool or the numerical transform asked for while its command is off
+  // (its faded button pressed, its key): the status line says what it
+  // needs, and a tool that AUTO makes available for the selected light or
+  // camera is chosen as soon as AUTO is on. The words stand until a tool is
+  // chosen or the selection or AUTO change. False (nothing done) for
+  // another command.
+  bool Refused(KCommand id);
+  // The words of the refusal that stands; "" when none does.
+  const std::string& RefusalNote() const;
 
   void ToolExecute(KDownImageButton* button, KEditMode editMode);
   void AutoKeyExecute();
@@ -105,4 +118,14 @@ class KTransformCommands {
     bool changePending = false;
   };
   Opening opening_;
+  // The command asked for while off, with the selection and AUTO it was
+  // refused for.
+  struct Refusal {
+    KCommand command = KCommand::SelectObject;
+    unsigned selection = 0;
+    bool autoKey = false;
+    bool waitsForAuto = false;
+    std::string note;
+  };
+  std::optional<Refusal> refusal_;
 };

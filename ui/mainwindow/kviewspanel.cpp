@@ -470,10 +470,16 @@ void KViewsPanel::BeforeRender(KGLViewport* sender) {
       text +=
           (text.empty() ? "" : "   ") + std::string("Dropped frames: ") + std::to_string(dropped);
     }
-    view->SetCaption(
+    std::string line =
         FormatStatusLine(scene->Objects().ShownFaceCount(), scene->Objects().FaceCount(),
                          scene->Objects().ShownVertexCount(), scene->Objects().VertexCount(),
-                         host_.FrameBar()->Pos(), scene->GetParameters().TotalFrames, text));
+                         host_.FrameBar()->Pos(), scene->GetParameters().TotalFrames, text);
+    // What a tool or command just asked for needs leads the line, where a
+    // narrow view does not cut it off.
+    if (const std::string refusal = host_.RefusalNote(); !refusal.empty()) {
+      line = refusal + "      " + line;
+    }
+    view->SetCaption(line);
   } else {
     view->SetCaption(std::string());
   }

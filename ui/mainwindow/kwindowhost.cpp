@@ -139,6 +139,8 @@ void KWindowHost::StyleMenu(QWidget* menu) {
 
 bool KWindowHost::ToolDown(KCommand id) const { return transform_->ToolDown(id); }
 
+std::string KWindowHost::RefusalNote() const { return transform_->RefusalNote(); }
+
 void KWindowHost::RefreshSelection() { OnSelectionChanged(scene_.get()); }
 
 int KWindowHost::DroppedFrames() const { return playback_->Playing() ? playback_->Dropped() : 0; }

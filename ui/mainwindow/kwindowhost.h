@@ -112,6 +112,7 @@ class KWindowHost : public KSceneObserver, public KMainWindowHost {
   void RefreshSelection() override;
   void UpdateCommandStates() override;
   int DroppedFrames() const override;
+  std::string RefusalNote() const override;
   void HoldSceneRefresh() override { ++refreshHolds_; }
   void ReleaseSceneRefresh() override;
   void StoreViewports() override;

@@ -482,6 +482,41 @@ const char* TransformRuleNote(const KCommandState& state) {
   return KeyedKind(state) && !state.autoKey ? "AUTO off: lights and cameras stay put" : "";
 }
 
+std::string RefusalNeed(KCommand id, const KCommandState& state, bool& waitsForAuto) {
+  waitsForAuto = false;
+  const bool tool = id == KCommand::MoveObject || id == KCommand::RotateObject ||
+                    id == KCommand::ScaleObject || id == KCommand::MovePivotPoint;
+  if (!tool && id != KCommand::ManualObjectTransform) return {};
+  if (!OneSelected(state)) {
+    return tool ? "select one object first" : "select one object and choose Move, Rotate or Scale";
+  }
+  // What the selection's kind takes (a light or a camera with AUTO on).
+  const bool keyed = !HasPivot(state);
+  const bool moves = !keyed || state.selectedMoves;
+  const bool turns = !keyed || state.selectedTurns;
+  const bool waiting = keyed && !state.autoKey;
+  if (tool) {
+    const bool takes = id == KCommand::MoveObject     ? moves
+                       : id == KCommand::RotateObject ? turns
+                                                      : !keyed;
+    if (!takes) {
+      if (id == KCommand::RotateObject && state.selected == Selected::Light && moves) {
+        return "does not work on point lights";
+      }
+      return moves || turns ? "does not work on lights and cameras"
+                            : "does not work on this object";
+    }
+    waitsForAuto = waiting;
+    return waiting ? "chosen as soon as AUTO is on" : "";
+  }
+  const char* tools = !keyed           ? "Move, Rotate or Scale"
+                      : moves && turns ? "Move or Rotate"
+                      : moves          ? "Move"
+                                       : nullptr;
+  if (tools == nullptr) return "does not work on this object";
+  return std::string(waiting ? "turn AUTO on and choose " : "choose ") + tools;
+}
+
 std::vector<const KCommandEntry*> CommandsInMenu(KMenuId menu) {
   std::vector<const KCommandEntry*> result;
   for (const KCommandEntry& entry : kEntries) {

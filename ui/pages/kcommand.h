@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -217,6 +218,12 @@ std::span<const KCommandEntry> CommandEntries();
 // "" where no such rule holds. A light or a camera is moved and turned
 // only to set keys: while auto key is off, nothing moves it.
 const char* TransformRuleNote(const KCommandState& state);
+// What a transform tool (Move, Rotate, Scale, Move pivot point) or the
+// numerical transform that is off needs before it works on the selection,
+// for the status line ("choose Move, Rotate or Scale"); "" for another
+// command or one that works. waitsForAuto: the tool is one that AUTO, once
+// on, makes available for the selected light or camera.
+std::string RefusalNeed(KCommand id, const KCommandState& state, bool& waitsForAuto);
 
 // The commands of a menu, or of a button row, in their order there.
 std::vector<const KCommandEntry*> CommandsInMenu(KMenuId menu);

@@ -205,6 +205,52 @@ TEST_F(ActionWindow, TheFirstEnabledActionOfAShortcutFires) {
   EXPECT_EQ(fired_.size(), 3u);
 }
 
+// A key whose actions are all disabled is offered to the owner with the
+// first of them, which may take it; a key an enabled action has, or one
+// typed into a text field, is not offered.
+TEST_F(ActionWindow, AKeyOfDisabledActionsOnlyIsOfferedToTheOwner) {
+  KAction* first = Add("first", '3');
+  KAction* second = Add("second", '3');
+  std::vector<std::string> offered;
+  bool take = true;
+  dispatcher_->OnDisabledKey = [&](KAction& action) {
+    offered.push_back(action.Name());
+    return take;
+  };
+  first->SetEnabled(false);
+  Press(Qt::Key_3);
+  EXPECT_EQ(fired_, std::vector<std::string>({"second"}));
+  EXPECT_TRUE(offered.empty());
+
+  second->SetEnabled(false);
+  Press(Qt::Key_3);
+  EXPECT_TRUE(offered.empty()) << "typed into the field";
+  EXPECT_EQ(edit_->text(), "3");
+
+  // The button has the focus: the key is offered; taken, the button does
+  // not see it.
+  button_->setFocus();
+  int buttonKeys = 0;
+  struct KeyCount : QObject {
+    int* count;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress) ++*count;
+      return false;
+    }
+  } counter;
+  counter.count = &buttonKeys;
+  button_->installEventFilter(&counter);
+  Press(Qt::Key_3);
+  EXPECT_EQ(offered, std::vector<std::string>({"first"}));
+  EXPECT_EQ(buttonKeys, 0);
+  take = false;
+  Press(Qt::Key_3);
+  EXPECT_EQ(offered.size(), 2u);
+  EXPECT_EQ(buttonKeys, 1) << "a key the owner leaves goes on to the control";
+  EXPECT_EQ(fired_.size(), 1u);
+  button_->removeEventFilter(&counter);
+}
+
 TEST_F(ActionWindow, ActionsInNoMenuAndAltLettersFire) {
   // The menu bar's titles take no Alt+letter: Alt+F stays the action's.
   QMenu* file = AddMenuTitle(bar_, "&File");

@@ -118,6 +118,7 @@ class FakeWindowHost : public KMainWindowHost {
   void UpdateCommandStates() override;
   void RefreshSelection() override { ++calls.selectionRefreshes; }
   int DroppedFrames() const override { return 0; }
+  std::string RefusalNote() const override { return {}; }
   void HoldSceneRefresh() override { ++calls.holds; }
   void ReleaseSceneRefresh() override { ++calls.releases; }
   void StoreViewports() override { ++calls.viewportStores; }

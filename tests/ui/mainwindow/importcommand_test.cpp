@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,6 +32,7 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "objects/kgeometryinstance.h"
+#include "platform/kdialogprompter.h"
 #include "progresscanceller.h"
 #include "support/corpusfolder.h"
 #include "support/gridstl.h"
@@ -686,6 +690,101 @@ TEST_F(ImportCommandTest, ADamagedPictureIsToldWithItsReasonBesideAModelAndInThe
     Action(KCommand::Undo).Execute();
     EXPECT_TRUE(Scene().Objects().Instances().empty());
   }
+}
+
+// The picture dialog is the real one; every other question the script's.
+class RealPictureDialog : public KPrompter {
+ public:
+  explicit RealPictureDialog(KPrompter& script) : script_(script), previous_(SetPrompter(this)) {}
+  ~RealPictureDialog() override { SetPrompter(previous_); }
+  int ShowMessage(const Message& message, QWidget* owner) override {
+    return script_.ShowMessage(message, owner);
+  }
+  bool ChooseFile(const FileRequest& request, QWidget* owner, std::string& fileName) override {
+    if (request.filter != TfrmTextureManager::ImageFilter) {
+      return script_.ChooseFile(request, owner, fileName);
+    }
+    return KDialogPrompter::Instance().ChooseFile(request, owner, fileName);
+  }
+
+ private:
+  KPrompter& script_;
+  KPrompter* previous_;
+};
+
+// A picture the model names that is not in the model's folder is asked
+// for by a dialog that says so: its title and its words name the model and
+// the picture, and say where it was looked for; it opens in the model's
+// folder with the picture's name given. The picture chosen from another
+// folder becomes the model's texture, within the import's undo.
+TEST_F(ImportCommandTest, AMissingPictureIsAskedForByADialogThatNamesItAndOpensInTheModelsFolder) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::filesystem::path models =
+      std::filesystem::path(folder.path().toStdString()) / "my models";
+  const std::filesystem::path pictures =
+      std::filesystem::path(folder.path().toStdString()) / "pictures";
+  std::filesystem::create_directories(models);
+  std::filesystem::create_directories(pictures);
+  const std::string model = (models / "plank.x").string();
+  const std::string picture = (pictures / "wood.png").string();
+  std::ofstream(model, std::ios::binary) << ModelNamingWood;
+  std::ofstream(picture, std::ios::binary) << Png(8, 8, 0);
+  const std::string title = "Missing picture of plank.x: wood.png";
+  const std::string note =
+      "The model plank.x names the picture wood.png, which is missing from "
+      "the model's folder, " +
+      models.string() +
+      ". Choose the picture, or Cancel to import the model without the "
+      "pictures it is missing.";
+
+  // What the dialog is asked to show.
+  prompter.ChooseFile(model);
+  prompter.ChooseFile(picture);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  Action(KCommand::ImportGeometry).Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  const KPrompter::FileRequest& request = prompter.asked[1].request;
+  EXPECT_EQ(request.title, title);
+  EXPECT_EQ(request.note, note);
+  EXPECT_EQ(request.initialFolder, models.string());
+  EXPECT_EQ(request.fileName, "wood.png");
+  EXPECT_EQ(request.filter, TfrmTextureManager::ImageFilter);
+  EXPECT_TRUE(request.mustExist);
+  EXPECT_EQ(Scene().Objects().Textures().size(), 1u);
+  Action(KCommand::Undo).Execute();
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
+
+  // The dialog as it shows.
+  RealPictureDialog real(prompter);
+  prompter.ChooseFile(model);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  QString shownTitle, shownNote, shownFolder, shownName;
+  auto* timer = new QTimer(window.get());
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    shownTitle = dialog->windowTitle();
+    if (auto* label = dialog->findChild<QLabel*>("fileDialogNote")) {
+      shownNote = label->isVisible() ? label->text() : QString();
+    }
+    shownFolder = dialog->directory().absolutePath();
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) shownName = name->text();
+    Screenshot(*dialog, "ui_import_missing_picture_dialog");
+    dialog->selectFile(QString::fromStdString(picture));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  timer->start();
+  Action(KCommand::ImportGeometry).Execute();
+  EXPECT_EQ(shownTitle.toStdString(), title);
+  EXPECT_EQ(shownNote.toStdString(), note);
+  EXPECT_EQ(shownFolder.toStdString(), models.string());
+  EXPECT_EQ(shownName, "wood.png");
+  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+  EXPECT_EQ(Scene().Objects().Textures().size(), 1u);
 }
 
 }  // namespace

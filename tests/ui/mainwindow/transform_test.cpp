@@ -6,13 +6,16 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "history/khistory.h"
 #include "mainwindowfixture.h"
 #include "objects/kbezierspline.h"
+#include "objects/kcamera.h"
 #include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscenedocumentwriter.h"
 #include "ui/controls/kcheckbox.h"
@@ -308,6 +311,139 @@ TEST_F(TransformTest, AnEntryEndingWhereItBeganLeavesTheDocumentAsItWas) {
       EXPECT_FALSE(std::signbit(value)) << "a zero came back as -0";
     }
     EXPECT_EQ(Document(), start);
+  }
+}
+
+// A tool pressed while it is off for the selected light or camera (AUTO
+// off) changes nothing and says that it waits for AUTO; AUTO on then
+// chooses it, and F8 opens the pop-up whose value becomes a key at the
+// current frame. A tool the kind never takes says so and is not chosen by
+// AUTO. Pressed with the mouse on its faded button, or by its key.
+TEST_F(TransformTest, AToolAskedForWhileOffIsChosenOnceAutoIsOnAndF8KeysTheObject) {
+  struct Case {
+    const char* what;
+    KCommand create;
+    const char* button;
+    Qt::Key key;  // 0: the button is clicked
+    const char* note;
+    bool chosen;
+  };
+  const Case cases[] = {
+      {"Move clicked for a target camera", KCommand::CreateTargetCamera, "btnMove", Qt::Key(0),
+       "Move object (3): chosen as soon as AUTO is on", true},
+      {"Rotate clicked for a directional light", KCommand::CreateDirectionalLight, "btnRotate",
+       Qt::Key(0), "Rotate object (4): chosen as soon as AUTO is on", true},
+      {"Move's key for a point light", KCommand::CreatePointLight, "btnMove", Qt::Key_3,
+       "Move object (3): chosen as soon as AUTO is on", true},
+      {"Rotate clicked for a point light", KCommand::CreatePointLight, "btnRotate", Qt::Key(0),
+       "Rotate object (4): does not work on point lights", false},
+      {"Scale clicked for a free camera", KCommand::CreateFreeCamera, "btnScale", Qt::Key(0),
+       "Scale object (5): does not work on lights and cameras", false},
+  };
+  KGLWindow* view = window->Host().ActiveView();
+  auto* autoKey = FindControl<KDownImageButton>(*window, "btnAutoKey");
+  auto* select = FindControl<KDownImageButton>(*window, "btnSelect");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetAutoKey(false);
+    ASSERT_TRUE(Action(c.create).Execute());
+    auto* tool = FindControl<KDownImageButton>(*window, c.button);
+    ASSERT_FALSE(tool->Enabled());
+    ASSERT_TRUE(select->Down());
+    window->Playback().GoToFrame(10, true);
+    const std::size_t steps = window->Host().History()->GetUndoCount();
+    if (c.key == Qt::Key(0)) {
+      ClickCentre(tool);
+    } else {
+      view->setFocus(Qt::OtherFocusReason);
+      Key(c.key);
+    }
+    EXPECT_TRUE(select->Down());
+    EXPECT_FALSE(tool->Down());
+    view->grabFramebuffer();
+    // The words lead the line, where a narrow view does not cut them.
+    EXPECT_EQ(view->GetCaption().rfind(c.note, 0), 0u) << view->GetCaption();
+    if (c.create == KCommand::CreateTargetCamera) {
+      QApplication::processEvents();
+      Screenshot(*window, "ui_mainwindow_tool_waits_for_auto");
+    }
+
+    ClickCentre(autoKey);
+    ASSERT_TRUE(autoKey->Down());
+    EXPECT_EQ(tool->Down(), c.chosen);
+    EXPECT_EQ(select->Down(), !c.chosen);
+    view->grabFramebuffer();
+    EXPECT_EQ(view->GetCaption().find(c.note), std::string::npos) << "the words went with AUTO";
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps) << "asking edits nothing";
+    if (!c.chosen) continue;
+
+    Open();
+    KFloatSpinEdit* x = FindControl<KFloatSpinEdit>(*window, "edtTransformX");
+    Type(x, "5");
+    Close();
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
+    const bool move = std::string(c.button) == "btnMove";
+    const KBezierSpline* spline = nullptr;
+    if (auto* camera = Scene().GetSelected<KCamera>()) {
+      spline = (move ? camera->PositionSpline : camera->RotationSpline).get();
+    } else if (auto* light = Scene().GetSelected<KLight>()) {
+      spline = (move ? light->PositionSpline : light->RotationSpline).get();
+    }
+    ASSERT_NE(spline, nullptr);
+    ASSERT_TRUE(spline->HasKeyAtFrame(10));
+    EXPECT_FLOAT_EQ(spline->GetValueAtFrame(10).x, 5.0f);
+    // The key is one undo step.
+    Action(KCommand::Undo).Execute();
+    EXPECT_FALSE(spline->HasKeyAtFrame(10));
+  }
+}
+
+// F8 while no transform tool works on the selection opens nothing and says
+// in the status line what it needs; choosing a tool takes the words away.
+TEST_F(TransformTest, F8WithoutATransformToolSaysWhatItNeeds) {
+  struct Case {
+    const char* what;
+    std::optional<KCommand> create;  // none: nothing selected
+    bool autoKey;
+    const char* needs;
+  };
+  const Case cases[] = {
+      {"a box, Select", KCommand::CreateBox, false, "choose Move, Rotate or Scale"},
+      {"a target camera, AUTO on, Select", KCommand::CreateTargetCamera, true,
+       "choose Move or Rotate"},
+      {"a point light, AUTO off", KCommand::CreatePointLight, false,
+       "turn AUTO on and choose Move"},
+      {"a free camera, AUTO off", KCommand::CreateFreeCamera, false,
+       "turn AUTO on and choose Move or Rotate"},
+      {"nothing selected", std::nullopt, false,
+       "select one object and choose Move, Rotate or Scale"},
+  };
+  KGLWindow* view = window->Host().ActiveView();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetAutoKey(c.autoKey);
+    if (c.create) {
+      ASSERT_TRUE(Action(*c.create).Execute());
+      Action(KCommand::SelectObject).Execute();
+    } else {
+      Scene().SelectObject(0, nullptr);
+    }
+    ASSERT_FALSE(Action(KCommand::ManualObjectTransform).Enabled());
+    const std::string words = std::string("Numerical object transform (F8): ") + c.needs;
+    const std::size_t steps = window->Host().History()->GetUndoCount();
+    view->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_F8);
+    EXPECT_FALSE(FindControl<KHintWindow>(*window, "hwTransform")->isVisible());
+    view->grabFramebuffer();
+    EXPECT_EQ(view->GetCaption().rfind(words, 0), 0u) << view->GetCaption();
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
+    if (c.create == KCommand::CreateBox) {
+      QApplication::processEvents();
+      Screenshot(*window, "ui_mainwindow_f8_needs_a_tool");
+      Action(KCommand::MoveObject).Execute();
+      view->grabFramebuffer();
+      EXPECT_EQ(view->GetCaption().find(words), std::string::npos) << "a tool was chosen";
+    }
   }
 }
 
