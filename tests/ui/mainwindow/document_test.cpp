@@ -348,7 +348,7 @@ TEST_F(DocumentTest, SaveFromTheMenuAndFromCtrlSAlike) {
   ASSERT_NE(save, nullptr);
   const auto clickInMenu = [&] {
     file->popup(window->mapToGlobal(QPoint(0, 20)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file, kEventMs));
     const QPoint at = file->actionGeometry(save).center();
     QTest::mouseMove(file, at);
     QTest::mouseClick(file, Qt::LeftButton, {}, at);
@@ -626,9 +626,9 @@ TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
     auto* popup = FindControl<KHintWindow>(*window, "wndRename");
     ASSERT_TRUE(popup->isVisible()) << way;
     // Opened, it has the keyboard; what comes after is the user's.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      return QGuiApplication::focusWindow() == popup->windowHandle();
-    })) << way;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == popup->windowHandle(); }, kEventMs))
+        << way;
     if (way == 0) {
       window->activateWindow();
       QEvent activation(QEvent::ActivationChange);
