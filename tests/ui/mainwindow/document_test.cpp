@@ -304,7 +304,7 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
 
 // A document that takes a while to open (a small file whose boxes build
 // 3.6 million faces) shows its progress; Cancel keeps the open scene and
-// its history, with no error box.
+// its history, with no error box, and the window active.
 TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   const std::string path = Home() + "/boxes.omb";
   {
@@ -325,10 +325,17 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   prompter.asked.clear();
   bool opened = true;
   {
-    ProgressCanceller cancel("Opening ");
+    // Cancelled once the dialog has taken the activation, as a modal
+    // window takes it.
+    ProgressCanceller cancel("Opening ", {}, [] {
+      return qobject_cast<QProgressDialog*>(QApplication::activeWindow()) != nullptr;
+    });
     opened = window->Documents().OpenScene(path);
     EXPECT_TRUE(cancel.Shown()) << "the opening showed no progress";
   }
+  // The window has the activation back: without a window manager nothing
+  // else gives it, and no key would reach the window.
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kEventMs));
   EXPECT_FALSE(opened);
   EXPECT_TRUE(prompter.asked.empty()) << "no error box";
   EXPECT_EQ(window->Host().Scene(), before);
