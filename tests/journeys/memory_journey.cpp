@@ -234,9 +234,9 @@ class MemoryLimitJourney : public MemoryJourney {
   }
 
   // The selected object duplicated with a mesh of its own: Ctrl+D, "Copy"
-  // in the panel centred over the window, Enter. The boxes it showed.
-  // The panel is up once it has the keyboard, and drawn once it is steady;
-  // the click is handled once the program has handled the input after it.
+  // in the panel centred over the window, Enter. The boxes it showed. The
+  // panel is up once it has the keyboard and drawn once it is steady; the
+  // click is handled once the program has handled the input after it.
   std::vector<std::string> CloneWithOwnMesh(int round) {
     const QRect window = driver_.WindowRect();
     driver_.PressKey(XK_d, KJourneyDriver::kControl);
