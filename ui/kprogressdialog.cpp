@@ -18,8 +18,19 @@ KProgressDialog::KProgressDialog(QWidget* owner, const QString& text)
 }
 
 KProgressDialog::~KProgressDialog() {
+  // Made only to be shown (Cancel hides it before it goes).
+  const bool shown = dialog_ != nullptr;
   delete dialog_.data();
   QApplication::restoreOverrideCursor();
+  // The dialog took the activation (a modal window takes it when shown);
+  // without a window manager nothing hands it back, and no key would reach
+  // the window until a click. Only a window that can take it: shown, and
+  // not under another modal dialog still open.
+  QWidget* window = owner_ != nullptr ? owner_->window() : nullptr;
+  if (shown && window != nullptr && window->isVisible()) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == window) window->activateWindow();
+  }
 }
 
 bool KProgressDialog::Report(double share) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "support/processorshare.h"
+
 namespace {
 
 class CpuMeterTest : public ::testing::Test {
@@ -71,21 +73,40 @@ TEST_F(CpuMeterTest, ResetForgetsThePreviousSample) {
   EXPECT_EQ(Read(100, 25 * kMs), 25);
 }
 
-TEST(CpuMeterSystemTest, BusyLoopReadsAsOneOfTheMachinesProcessors) {
+// The system's clocks: a thread kept busy reads as its share of the
+// machine's processors, which on a busy machine is less than one of them.
+// Each round is held against the process's own processor time in it; the
+// rounds go on until one shows the loop (a share of at least one percent).
+TEST(CpuMeterSystemTest, BusyLoopReadsAsItsShareOfTheMachinesProcessors) {
   SetCpuMeterClocks(nullptr, nullptr);
   SetCpuMeterProcessors(0);
-  ResetCpuUsage();
-  EXPECT_EQ(GetCpuUsage(), 0);
-  const auto start = std::chrono::steady_clock::now();
-  volatile std::uint64_t sink = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(60)) {
-    sink = sink + 1;
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool shown = false;
+  for (int round = 0; !shown && std::chrono::steady_clock::now() < bound; ++round) {
+    SCOPED_TRACE(round);
+    ResetCpuUsage();
+    const ProcessorShare::Mark firstBefore = ProcessorShare::Now();
+    EXPECT_EQ(GetCpuUsage(), 0);
+    const ProcessorShare::Mark firstAfter = ProcessorShare::Now();
+    // A tenth of a second of the process's own processor time, however
+    // long the machine takes to give it.
+    volatile std::uint64_t sink = 0;
+    while (ProcessorShare::Now().processorMs - firstAfter.processorMs < 100) {
+      sink = sink + 1;
+    }
+    const ProcessorShare::Mark secondBefore = ProcessorShare::Now();
+    const int usage = GetCpuUsage();
+    const ProcessorShare share(firstBefore, firstAfter, secondBefore, ProcessorShare::Now());
+    ASSERT_GE(usage, share.Lowest(processors))
+        << share.ProcessorMs() << " ms of " << share.WallMs() << " ms on " << processors;
+    ASSERT_LE(usage, share.Highest(processors))
+        << share.ProcessorMs() << " ms of " << share.WallMs() << " ms on " << processors;
+    // One thread is at most one processor.
+    ASSERT_LE(usage, 100 / static_cast<int>(processors) + 1);
+    shown = share.Lowest(processors) >= 1;
   }
-  const int usage = GetCpuUsage();
-  // One thread kept one processor busy: its share of the machine.
-  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  EXPECT_GE(usage, processors <= 50 ? 1 : 0);
-  EXPECT_LE(usage, 150 / processors + 1);
+  EXPECT_TRUE(shown) << "the machine never gave the loop a share the meter could show";
   ResetCpuUsage();
 }
 

@@ -50,7 +50,8 @@ class JourneyTest : public ::testing::Test {
         << "no main window; the program said: " << driver.ProgramErrors();
     // No window manager gives it the keyboard: the program takes it.
     if (!boxFirst) {
-      ASSERT_TRUE(driver.WaitForKeyboard("Ombrisk3D", kStartMs)) << "the window is not active";
+      ASSERT_TRUE(driver.WaitForKeyboard("Ombrisk3D", kStartMs))
+          << "the window is not active; the keyboard is in " << driver.KeyboardHolder();
     }
   }
 

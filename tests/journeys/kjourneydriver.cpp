@@ -461,6 +461,31 @@ bool KJourneyDriver::WaitForKeyboard(const std::string& titlePart, int milliseco
       milliseconds);
 }
 
+std::string KJourneyDriver::KeyboardHolder() {
+  Display* display = Dpy(display_);
+  const Window root = DefaultRootWindow(display);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None) return "no window";
+  if (focus == PointerRoot) return "the pointer's window";
+  if (focus == root) return "the root window";
+  // Up to the child of the root that holds it.
+  for (Window w = focus;;) {
+    Window rootOut = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, w, &rootOut, &parent, &children, &count) == 0) return "a window gone";
+    if (children != nullptr) XFree(children);
+    if (parent == rootOut) {
+      const std::string title = TitleOf(w);
+      return title.empty() ? "an untitled window" : "\"" + title + "\"";
+    }
+    w = parent;
+  }
+}
+
 bool KJourneyDriver::WaitForKeyboardAt(int x, int y, int milliseconds) {
   Display* display = Dpy(display_);
   const Window root = DefaultRootWindow(display);

@@ -64,6 +64,11 @@ class KJourneyDriver {
   // Waits until the keyboard goes to a shown top-level window whose title
   // contains the text (the window or one inside it has the input focus).
   bool WaitForKeyboard(const std::string& titlePart, int milliseconds);
+  // Where the keyboard is now: the title of the shown top-level window
+  // that holds the input focus, or what the server names instead ("no
+  // window", "the root window", "the pointer's window", "an untitled
+  // window").
+  std::string KeyboardHolder();
   // True once the keyboard is in the top-level window at the screen point
   // (a pop-up without a title, say); false after the time.
   bool WaitForKeyboardAt(int x, int y, int milliseconds);

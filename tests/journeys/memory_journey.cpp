@@ -96,8 +96,14 @@ class MemoryJourney : public JourneyTest {
       }
       if (shown.empty()) {
         // While a progress window shows, the quiet rounds start again (a
-        // window that never goes is ended by the test's time limit).
-        quiet = working ? 0 : quiet + 1;
+        // window that never goes is ended by the test's time limit). A
+        // round is quiet once the program has handled the input so far: a
+        // program still at its command has not yet shown what it will.
+        if (working) {
+          quiet = 0;
+        } else if (IdleProgram()) {
+          ++quiet;
+        }
         KJourneyDriver::WaitUntil([] { return false; }, 100);
         continue;
       }
@@ -114,6 +120,14 @@ class MemoryJourney : public JourneyTest {
       driver_.WaitForNoWindowTitled(shown, kBoxMs);
     }
     return seen;
+  }
+
+  // Whether the program handles input now: the hover look of two view tool
+  // buttons follows the pointer (see Barrier), which it does not while a
+  // command runs or a box holds the window.
+  bool IdleProgram() {
+    const int y = driver_.WindowRect().height() - 304;
+    return driver_.Barrier({737, y}, {797, y}, 1000);
   }
 };
 
@@ -220,20 +234,27 @@ class MemoryLimitJourney : public MemoryJourney {
   }
 
   // The selected object duplicated with a mesh of its own: Ctrl+D, "Copy"
-  // in the panel centred over the window, Enter. The boxes it showed.
+  // in the panel centred over the window, Enter. The boxes it showed. The
+  // panel is up once it has the keyboard and drawn once it is steady; the
+  // click is handled once the program has handled the input after it.
   std::vector<std::string> CloneWithOwnMesh(int round) {
+    const QRect window = driver_.WindowRect();
     driver_.PressKey(XK_d, KJourneyDriver::kControl);
-    KJourneyDriver::WaitUntil([] { return false; }, 400);
+    EXPECT_TRUE(
+        driver_.WaitForKeyboardAt(window.x() + kCloneCopy.x(), window.y() + kCloneCopy.y(), kBoxMs))
+        << "no clone panel";
+    driver_.WaitForSteady(kCloneOptions, kBoxMs);
     if (round == 0) KJourneyDriver::SaveArtifact(driver_.Screenshot(), "memory_clone_panel");
     driver_.Click(kCloneCopy.x(), kCloneCopy.y());
-    KJourneyDriver::WaitUntil([] { return false; }, 200);
+    Barrier();
     if (round == 0) KJourneyDriver::SaveArtifact(driver_.Screenshot(), "memory_clone_copy");
     driver_.PressKey(XK_Return);
     return AnswerUntilOnlyTheWindowIsLeft();
   }
 
-  // "Copy" of the clone panel's duplicate options.
+  // "Copy" of the clone panel's duplicate options, and the options around.
   static constexpr QPoint kCloneCopy{648, 397};
+  static inline const QRect kCloneOptions{kCloneCopy.x() - 160, kCloneCopy.y() - 40, 320, 80};
 };
 
 // A model of many faces, copied again and again once its program is

@@ -49,6 +49,11 @@ inline bool GLTestDisplayProvided() {
   return provided != nullptr && std::string(provided) == "1";
 }
 
+// How long a test waits for an event of the window system (a window shown
+// or made active, the focus given, a pop-up up): a bound for a machine
+// busy with other work, never the time the event takes.
+inline constexpr int kEventMs = 30000;
+
 // Tries an operation that a loaded machine may refuse for a moment (the X
 // server taking a connection, the driver a context): once when nobody
 // promised a display, for a few seconds when the test command did.

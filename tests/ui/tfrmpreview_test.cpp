@@ -19,6 +19,7 @@
 #include "history/khistory.h"
 #include "scene/kscene.h"
 #include "support/logcapture.h"
+#include "support/processorshare.h"
 #include "ui/ktestmovie.h"
 
 namespace {
@@ -121,24 +122,40 @@ TEST(TfrmPreviewTest, TheCaptionTellsTheLoadAndTheFileSize) {
   EXPECT_EQ(preview.windowTitle(), "Movie preview. CPU usage: 0%. File size: 123456 bytes");
   // A later tick tells the load of the time between, as a share of the
   // machine: two threads kept busy are two of its processors, not 200 %.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  auto spin = [until] {
-    while (std::chrono::steady_clock::now() < until) {
-    }
-  };
-  std::thread other(spin);
-  spin();
-  other.join();
-  preview.tmrCPUTimer();
+  // What the machine gave the process is its own processor time; rounds
+  // go on until one has given enough for the caption to show it.
   const QRegularExpression later(
       "^Movie preview\\. CPU usage: ([0-9]+)%\\. File size: 123456 bytes$");
-  const QRegularExpressionMatch match = later.match(preview.windowTitle());
-  ASSERT_TRUE(match.hasMatch()) << preview.windowTitle().toStdString();
-  const int load = match.captured(1).toInt();
-  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  EXPECT_GT(load, 0);
-  EXPECT_LE(load, 100);
-  EXPECT_LE(load, 250 / processors + 1) << processors << " processors";
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool shown = false;
+  for (int round = 0; !shown && std::chrono::steady_clock::now() < bound; ++round) {
+    SCOPED_TRACE(round);
+    const ProcessorShare::Mark firstBefore = ProcessorShare::Now();
+    preview.tmrCPUTimer();
+    const ProcessorShare::Mark firstAfter = ProcessorShare::Now();
+    // Each thread spins until the process has had 300 ms of processor time.
+    auto spin = [from = firstAfter.processorMs] {
+      while (ProcessorShare::Now().processorMs - from < 300) {
+      }
+    };
+    std::thread other(spin);
+    spin();
+    other.join();
+    const ProcessorShare::Mark secondBefore = ProcessorShare::Now();
+    preview.tmrCPUTimer();
+    const ProcessorShare share(firstBefore, firstAfter, secondBefore, ProcessorShare::Now());
+    const QRegularExpressionMatch match = later.match(preview.windowTitle());
+    ASSERT_TRUE(match.hasMatch()) << preview.windowTitle().toStdString();
+    const int load = match.captured(1).toInt();
+    ASSERT_GE(load, share.Lowest(processors))
+        << share.ProcessorMs() << " ms of " << share.WallMs() << " ms on " << processors;
+    ASSERT_LE(load, share.Highest(processors))
+        << share.ProcessorMs() << " ms of " << share.WallMs() << " ms on " << processors;
+    ASSERT_LE(load, 100);
+    shown = share.Lowest(processors) >= 1;
+  }
+  EXPECT_TRUE(shown) << "the machine never gave the threads a share the caption could show";
 }
 
 TEST(TfrmPreviewTest, APageFailureIsLoggedAndShownOnce) {

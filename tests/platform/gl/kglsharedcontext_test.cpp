@@ -187,7 +187,7 @@ TEST(KGLSharedContext, AnEventThatMayReachOpenGLTakesTheContextBackFirst) {
       runningWhenHandled = work.running;
       ownedWhenHandled = context->thread() == QThread::currentThread();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, kEventMs));
     EXPECT_FALSE(runningWhenHandled);
     EXPECT_TRUE(ownedWhenHandled);
     // The work left over ends it at its next turn.

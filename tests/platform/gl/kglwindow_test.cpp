@@ -284,7 +284,7 @@ TEST(KGLWindow, APaintDrawsANewFrameOnlyWhenOneWasAskedFor) {
   int painted = 0;
   QObject::connect(&view, &KGLWindow::frameSwapped, [&] { ++painted; });
   view.Redraw();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return painted > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painted > 0; }, kEventMs));
   const int before = renders;
   EXPECT_GE(before, 1);
   const QImage shown = view.grab().toImage();
@@ -292,7 +292,7 @@ TEST(KGLWindow, APaintDrawsANewFrameOnlyWhenOneWasAskedFor) {
   EXPECT_FALSE(IsRed(PixelOf(shown, 40, 32)));
   red = true;
   view.Redraw();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return renders > before; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renders > before; }, kEventMs));
   EXPECT_EQ(renders, before + 1);
   EXPECT_TRUE(IsRed(PixelOf(view.grab().toImage(), 40, 32)));
   EXPECT_EQ(renders, before + 1);

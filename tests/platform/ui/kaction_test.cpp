@@ -69,11 +69,11 @@ class ActionWindow : public ::testing::Test {
     dispatcher_->AddActionList(actions_);
     window_->resize(300, 200);
     window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), kEventMs));
     // The active window, as the user's is: Qt's own shortcuts (a menu
     // bar's mnemonics) are live only there.
     window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), kEventMs));
     edit_->setFocus();
   }
 
@@ -93,7 +93,7 @@ class ActionWindow : public ::testing::Test {
   // Opens the menu and clicks the item.
   void Choose(QMenu* menu, QAction* item) {
     menu->popup(window_->mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, kEventMs));
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
     QTest::qWait(10);
     menu->hide();
@@ -277,7 +277,7 @@ TEST_F(ActionWindow, ActionsInNoMenuAndAltLettersFire) {
   QWidget dialog;
   auto* field = new QLineEdit(&dialog);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kEventMs));
   field->setFocus();
   QTest::keyClick(dialog.windowHandle(), Qt::Key_F, Qt::AltModifier);
   QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);

@@ -74,7 +74,7 @@ TEST(KContainerSheet, WritesThePagesGroupsAndRuler) {
   fixed->SetCanExpand(false);
   fixed->SetBounds(310, 90, 200, 200);
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventMs));
   QApplication::processEvents();
   const QImage sheet = window->grab().toImage();
   const QString folder = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/kcanvas.h"
+#include "support/glharness.h"
 
 // A shown top-level window on the test display, active and focused.
 inline std::unique_ptr<QWidget> ShowControlWindow(int width = 300, int height = 200) {
@@ -25,8 +26,8 @@ inline std::unique_ptr<QWidget> ShowControlWindow(int width = 300, int height = 
   window->resize(width, height);
   window->show();
   window->activateWindow();
-  (void)QTest::qWaitForWindowExposed(window.get());
-  (void)QTest::qWaitForWindowActive(window.get());
+  (void)QTest::qWaitForWindowExposed(window.get(), kEventMs);
+  (void)QTest::qWaitForWindowActive(window.get(), kEventMs);
   QApplication::processEvents();
   return window;
 }
@@ -36,7 +37,7 @@ inline std::unique_ptr<QWidget> ShowWindow(int width, int height) {
   auto window = std::make_unique<QWidget>();
   window->resize(width, height);
   window->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventMs));
   QApplication::processEvents();
   return window;
 }

@@ -40,7 +40,7 @@ class KAlignmentLayout : public ::testing::Test {
     panel_ = new QWidget(window_.get());
     panel_->setGeometry(0, 0, 200, 100);
     window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), kEventMs));
   }
   QWidget* Add(const Child& c) {
     auto* w = new ProbeControl(panel_);

@@ -56,8 +56,8 @@ struct ColorWindow {
   void Show() {
     window->show();
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventMs));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kEventMs));
     other->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
   }

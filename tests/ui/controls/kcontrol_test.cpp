@@ -22,8 +22,8 @@ std::unique_ptr<QWidget> ShowActiveWindow(int width = 200, int height = 150) {
   window->resize(width, height);
   window->show();
   window->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventMs));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kEventMs));
   QApplication::processEvents();
   return window;
 }

@@ -48,8 +48,8 @@ struct FloatWindow {
     other->setGeometry(10, 80, 100, 20);
     window->show();
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventMs));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kEventMs));
     other->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
   }

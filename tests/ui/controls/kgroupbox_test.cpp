@@ -147,7 +147,7 @@ TEST(KGroupBox, PaintsFrameGlyphsAndCaptionColours) {
   // Hovered: the highlighted glyph; pressed: the pressed one.
   QTest::mouseMove(box, QPoint(240 - 21 + 5, 6));
   // The pointer's enter reaches the box when the X server sends it.
-  ASSERT_TRUE(QTest::qWaitFor([box] { return box->Hover(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([box] { return box->Hover(); }, kEventMs));
   picture = box->PaintPicture(1).copy();
   EXPECT_EQ(GlyphAt(picture, 240 - 21, 1), 4);
   QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(240 - 21 + 5, 6));

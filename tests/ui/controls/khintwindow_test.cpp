@@ -19,7 +19,8 @@ namespace {
 // Whether the window takes the keyboard (a tool window counts as active
 // whenever its parent is, so Qt's own wait cannot tell).
 bool HasTheKeyboard(const QWidget* window) {
-  return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+  return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); },
+                         kEventMs);
 }
 
 TEST(KHintWindow, PlacementBesideThePointAndBelowTheParent) {

@@ -42,7 +42,7 @@ struct EditorWindow : TimelineScene {
   }
   bool Open(int rowId, int frame = 10) {
     const bool opened = editor->Open(scene.get(), boxId, rowId, frame, 20, 20);
-    if (opened) EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+    if (opened) EXPECT_TRUE(QTest::qWaitForWindowExposed(editor, kEventMs));
     QApplication::processEvents();
     return opened;
   }

@@ -339,8 +339,7 @@ TEST_F(ShapeModelerEdit, ThePanKeyPansInsteadOfAdding) {
   const QPoint anchor = Modeler()->mapToGlobal(QPoint(200, 150));
   // The pointer moves on the display's own time.
   auto waitFor = [](QPoint p) {
-    for (int i = 0; i < 100 && QCursor::pos() != p; ++i) QTest::qWait(10);
-    return QCursor::pos() == p;
+    return QTest::qWaitFor([p] { return QCursor::pos() == p; }, kEventMs);
   };
   QCursor::setPos(anchor);
   if (!waitFor(anchor)) GTEST_SKIP() << "the display does not move its pointer";

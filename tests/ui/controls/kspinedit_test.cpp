@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,8 +45,8 @@ struct SpinWindow {
     other->setGeometry(10, 80, 100, 20);
     window->show();
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventMs));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kEventMs));
     other->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
   }
@@ -263,11 +264,14 @@ TEST(KSpinEdit, HeldArrowRepeatsFasterAndDragStepsPerPixel) {
 
   // The real timer: the first repeat comes after half a second.
   w.spin->SetValue(0);
+  QElapsedTimer held;
+  held.start();
   w.Press(SpinUpArrow);
   EXPECT_EQ(w.spin->Value(), 1);
   QTest::qWait(300);
-  EXPECT_EQ(w.spin->Value(), 1);
-  QTRY_VERIFY_WITH_TIMEOUT(w.spin->Value() >= 2, 3000);
+  // Still one step, unless the machine kept the test away past the delay.
+  if (held.elapsed() < 500) EXPECT_EQ(w.spin->Value(), 1);
+  QTRY_VERIFY_WITH_TIMEOUT(w.spin->Value() >= 2, kEventMs);
   w.Release(SpinUpArrow);
 
   // Dragging: the first move only starts it; each pixel up then adds a
@@ -513,11 +517,11 @@ TEST(KSpinEdit, ShortcutsAreSuspendedWhileTheEditHasTheFocus) {
   elsewhere.move(400, 300);
   elsewhere.show();
   elsewhere.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, kEventMs));
   EXPECT_EQ(suspension.Depth(), base);
   EXPECT_EQ(w.changes, 2);  // no commit: the focus stays in the edit
   w.window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get(), kEventMs));
   EXPECT_TRUE(w.Edit()->hasFocus());
   EXPECT_EQ(suspension.Depth(), base + 1);
   // The control hidden, then deleted.

@@ -67,7 +67,7 @@ TEST(TextFit, EveryFieldShowsTheWidestTextItHoldsWhole) {
     auto* picker = new KColorPicker(&window);
     picker->move(0, 140);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventMs));
 
     struct Case {
       const char* field;

@@ -78,7 +78,7 @@ TEST(KTreeSheet, WritesTheObjectListAndTheGroupRow) {
     label->SetBounds(20, 30, 60, 16);
   }
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventMs));
   QApplication::processEvents();
   // The pointer over a group's glyph and a row pressed.
   MoveMouse(tree, QPoint(8, 2 * 23 + 10));

@@ -22,6 +22,7 @@
 #include "platform/kcanvas.h"
 #include "platform/kcontrol.h"
 #include "platform/ksettingsstore.h"
+#include "support/glharness.h"
 #include "ui/kmodalform.h"
 
 // Runs execute (which shows the form modally) with the script run inside
@@ -32,9 +33,9 @@ inline int RunModal(KModalForm& form, const std::function<int()>& execute,
   bool ran = false;
   QTimer::singleShot(0, &form, [&] {
     ran = true;
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, kEventMs));
     form.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form, kEventMs));
     QApplication::processEvents();
     script();
     QApplication::processEvents();

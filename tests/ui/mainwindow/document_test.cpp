@@ -304,7 +304,7 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
 
 // A document that takes a while to open (a small file whose boxes build
 // 3.6 million faces) shows its progress; Cancel keeps the open scene and
-// its history, with no error box.
+// its history, with no error box, and the window active.
 TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   const std::string path = Home() + "/boxes.omb";
   {
@@ -325,10 +325,17 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   prompter.asked.clear();
   bool opened = true;
   {
-    ProgressCanceller cancel("Opening ");
+    // Cancelled once the dialog has taken the activation, as a modal
+    // window takes it.
+    ProgressCanceller cancel("Opening ", {}, [] {
+      return qobject_cast<QProgressDialog*>(QApplication::activeWindow()) != nullptr;
+    });
     opened = window->Documents().OpenScene(path);
     EXPECT_TRUE(cancel.Shown()) << "the opening showed no progress";
   }
+  // The window has the activation back: without a window manager nothing
+  // else gives it, and no key would reach the window.
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kEventMs));
   EXPECT_FALSE(opened);
   EXPECT_TRUE(prompter.asked.empty()) << "no error box";
   EXPECT_EQ(window->Host().Scene(), before);
@@ -348,7 +355,7 @@ TEST_F(DocumentTest, SaveFromTheMenuAndFromCtrlSAlike) {
   ASSERT_NE(save, nullptr);
   const auto clickInMenu = [&] {
     file->popup(window->mapToGlobal(QPoint(0, 20)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file, kEventMs));
     const QPoint at = file->actionGeometry(save).center();
     QTest::mouseMove(file, at);
     QTest::mouseClick(file, Qt::LeftButton, {}, at);
@@ -626,9 +633,9 @@ TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
     auto* popup = FindControl<KHintWindow>(*window, "wndRename");
     ASSERT_TRUE(popup->isVisible()) << way;
     // Opened, it has the keyboard; what comes after is the user's.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      return QGuiApplication::focusWindow() == popup->windowHandle();
-    })) << way;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == popup->windowHandle(); }, kEventMs))
+        << way;
     if (way == 0) {
       window->activateWindow();
       QEvent activation(QEvent::ActivationChange);

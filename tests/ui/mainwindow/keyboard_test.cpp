@@ -28,7 +28,7 @@ class KeyboardTest : public MainWindowTest {
   // Whether the window (a pop-up or the main window) takes the keyboard.
   static bool KeyboardIn(const QWidget* popupOrWindow) {
     return QTest::qWaitFor(
-        [&] { return QGuiApplication::focusWindow() == popupOrWindow->windowHandle(); }, 5000);
+        [&] { return QGuiApplication::focusWindow() == popupOrWindow->windowHandle(); }, kEventMs);
   }
   // Keys pressed into whichever window has the keyboard.
   static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {

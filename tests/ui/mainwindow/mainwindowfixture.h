@@ -89,7 +89,7 @@ class MainWindowTest : public ::testing::Test {
       if (!window->isActiveWindow()) QApplication::setActiveWindow(window.get());
       QT_WARNING_POP
     } else {
-      (void)QTest::qWaitForWindowActive(window.get(), 10000);
+      (void)QTest::qWaitForWindowActive(window.get(), kEventMs);
     }
     ASSERT_TRUE(window->ViewsPanel().CheckViews());
   }

@@ -135,7 +135,7 @@ TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
             ->GoToFrameWindow()
             ->isVisible();
       },
-      5000));
+      kEventMs));
   KInnerEdit* field =
       window->Host().Pages()->Get<KTimelinePage>(KPageSet::Timeline)->GoToFrameEdit()->Edit();
   field->setFocus(Qt::MouseFocusReason);
@@ -152,8 +152,8 @@ TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
                     ->GoToFrameWindow()
                     ->isVisible();
       },
-      5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->Host().ActiveView()->hasFocus(); }, 5000));
+      kEventMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->Host().ActiveView()->hasFocus(); }, kEventMs));
   EXPECT_EQ(QApplication::focusWidget(), window->Host().ActiveView());
   QTest::keyClick(window->windowHandle(), Qt::Key_P);
   QApplication::processEvents();
@@ -268,7 +268,7 @@ TEST_F(PlaybackTest, TheDroppedFramesShowOnlyWhileThePlaybackRuns) {
       Action(*end).Execute();
     }
     ASSERT_FALSE(window->Playback().Playing());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, kEventMs));
     view->OnRender = render;
     EXPECT_EQ(view->GetCaption().find("Dropped frames"), std::string::npos) << view->GetCaption();
     EXPECT_EQ(caption().find("Dropped frames"), std::string::npos) << caption();

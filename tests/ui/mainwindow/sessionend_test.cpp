@@ -107,7 +107,7 @@ TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
     session.EndRun = [&](int status) { ended = status; };
     session.SetWindow(window.get());
     ASSERT_EQ(std::raise(SIGTERM), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.Signal() != 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.Signal() != 0; }, kEventMs));
     EXPECT_EQ(session.Signal(), SIGTERM);
   }
   EXPECT_EQ(ended, 128 + SIGTERM);

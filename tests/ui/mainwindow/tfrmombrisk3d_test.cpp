@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, CtrlQClosesTheWindowAndSoDoesItsCloseButton) {
 
   // Modified: the close button asks, Cancel keeps the window, No closes it.
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kEventMs));
   CreateBox(*window);
   prompter.Answer(KPrompter::Cancel);
   EXPECT_FALSE(window->close());

@@ -40,7 +40,7 @@ class TransformTest : public MainWindowTest {
   void Open() {
     QTest::keyClick(window->windowHandle(), Qt::Key_F8);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return FindControl<KHintWindow>(*window, "hwTransform")->isVisible(); }, 5000));
+        [&] { return FindControl<KHintWindow>(*window, "hwTransform")->isVisible(); }, kEventMs));
   }
 
   // Types the text into the edit and accepts it with Enter.
@@ -61,7 +61,7 @@ class TransformTest : public MainWindowTest {
     FindControl<KHintWindow>(*window, "hwTransform")->HideWindow();
     // The main window is active again before the pop-up opens next, so that
     // its late activation cannot take the pop-up's keyboard.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kEventMs));
     QApplication::processEvents();
   }
 
@@ -228,7 +228,7 @@ TEST_F(TransformTest, AValueNotTypedIsNeverRewritten) {
         // Esc into the pop-up once the server has made it the active window.
         KHintWindow* popup = FindControl<KHintWindow>(*window, "hwTransform");
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return QGuiApplication::focusWindow() == popup->windowHandle(); }, 5000));
+            [&] { return QGuiApplication::focusWindow() == popup->windowHandle(); }, kEventMs));
         QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
         QApplication::processEvents();
         EXPECT_FALSE(FindControl<KHintWindow>(*window, "hwTransform")->isVisible());

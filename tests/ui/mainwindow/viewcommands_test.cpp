@@ -539,8 +539,7 @@ TEST_F(ViewCommandsTest, ARedrawReachesTheScreenInTheActiveViewFirst) {
   const std::array<KGLWindow*, 4>& views = window->ViewsPanel().Windows();
   ASSERT_TRUE(window->ViewsPanel().FourViews());
   views[2]->setFocus();
-  QTest::qWait(100);
-  ASSERT_EQ(window->Host().ActiveView(), views[2]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ActiveView() == views[2]; }, kEventMs));
   // The active view as the screen shows it.
   const auto onScreen = [view = views[2]] {
     const QPoint at = view->mapToGlobal(QPoint(0, 0));
@@ -562,7 +561,7 @@ TEST_F(ViewCommandsTest, ARedrawReachesTheScreenInTheActiveViewFirst) {
   Action(KCommand::ShowGrid).Execute();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return std::all_of(renders.begin(), renders.end(), [](int n) { return n > 0; }); },
-      10000));
+      kEventMs));
   QTest::qWait(50);
   for (std::size_t i = 0; i < views.size(); ++i) views[i]->OnRender = draws[i];
   EXPECT_EQ(renders, (std::array<int, 4>{1, 1, 1, 1}));

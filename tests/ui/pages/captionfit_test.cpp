@@ -265,7 +265,7 @@ TEST_F(CaptionFitTest, EveryCaptionOfTheDialogsShowsWhole) {
   for (const auto& [dialog, picture] : dialogs) {
     SCOPED_TRACE(picture);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, kEventMs));
     CheckShown(dialog->Client(), dialog->Client());
     Screenshot(dialog, picture);
     dialog->hide();
@@ -279,7 +279,8 @@ TEST_F(CaptionFitTest, EveryCaptionOfTheClonePopUpShowsWhole) {
   Execute(KCommand::CreatePointLight);
   Execute(KCommand::CloneObject);
   ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndClone")->isVisible());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FindControl<KHintWindow>(*window, "wndClone")));
+  ASSERT_TRUE(
+      QTest::qWaitForWindowExposed(FindControl<KHintWindow>(*window, "wndClone"), kEventMs));
   CheckShown(FindControl<KHintWindow>(*window, "wndClone"),
              FindControl<KHintWindow>(*window, "wndClone"));
   EXPECT_TRUE(FindControl<KButton>(*window, "btnCloneApply")->isEnabled());

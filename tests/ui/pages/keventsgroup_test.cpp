@@ -92,7 +92,7 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
     // The pointer goes onto the box first: a leave the X server sends late,
     // from the pointer's last place, would otherwise end the press.
     QTest::mouseMove(combo, QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->Hover(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->Hover(); }, kEventMs));
     Click(combo, QPoint(10, 10));
     ASSERT_TRUE(combo->Popup()->isVisible());
     KImageListBox* list = combo->List();
@@ -114,7 +114,7 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
   // desktop (the test server has no window manager to do it).
   static void Activate(KHintWindow* popup) {
     popup->activateWindow();
-    (void)QTest::qWaitForWindowActive(popup);
+    (void)QTest::qWaitForWindowActive(popup, kEventMs);
     QApplication::processEvents();
   }
   // The focus into the edit, its window active, as a click into it puts it.

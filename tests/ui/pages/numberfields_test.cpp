@@ -101,7 +101,7 @@ class NumberFieldTest : public PageTest {
            // active window.
            EXPECT_TRUE(QTest::qWaitFor(
                [&] { return TransformPopUp()->isVisible() && TransformPopUp()->isActiveWindow(); },
-               5000));
+               kEventMs));
            return static_cast<KSpinEditBase*>(
                FindControl<KFloatSpinEdit>(*window, "edtTransformX"));
          },
@@ -112,7 +112,7 @@ class NumberFieldTest : public PageTest {
            TransformPopUp()->HideWindow();
            // The main window is active again before the next opening, so
            // that its late activation cannot take the pop-up's keyboard.
-           EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+           EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kEventMs));
            QApplication::processEvents();
          },
          [this, moved] { return Scene().GetGeometryInstance(moved)->Parameters.BasePosition.x; }});
@@ -227,7 +227,8 @@ TEST_F(NumberFieldTest, TheDocumentAndTheMovieAreTheSameBytesInACommaLocale) {
   Execute(KCommand::MoveObject);
   Key(Qt::Key_F8);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return TransformPopUp()->isVisible() && TransformPopUp()->isActiveWindow(); }, 5000));
+      [&] { return TransformPopUp()->isVisible() && TransformPopUp()->isActiveWindow(); },
+      kEventMs));
   TypeText("-1,25");
   Press(Qt::Key_Return);
   window->activateWindow();

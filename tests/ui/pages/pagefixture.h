@@ -130,7 +130,7 @@ class PageTest : public MainWindowTest {
     Execute(KCommand::ImportGeometry);
     // The dialog took the activation; the window gets it back.
     window->activateWindow();
-    (void)QTest::qWaitForWindowActive(window.get(), 10000);
+    (void)QTest::qWaitForWindowActive(window.get(), kEventMs);
     for (const auto& entry : Scene().Objects().Instances()) {
       if (std::find(old.begin(), old.end(), entry.first) == old.end()) {
         return entry.first;
@@ -177,8 +177,9 @@ class PageTest : public MainWindowTest {
       target = control;
     }
     target->setFocus(Qt::MouseFocusReason);
-    QApplication::processEvents();
-    EXPECT_TRUE(target->hasFocus());
+    // The focus is the keyboard's once the control's window is active,
+    // which a pop-up just shown becomes only when the X server says so.
+    EXPECT_TRUE(QTest::qWaitFor([target] { return target->hasFocus(); }, kEventMs));
   }
   // A key through the window, where the shortcut dispatch sees it first.
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -89,7 +89,7 @@ class ReturningEntryTest : public PageTest {
     window->activateWindow();
     Leave();
     Popup()->HideWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kEventMs));
     QApplication::processEvents();
   }
   void SetAutoKey(bool on) {
@@ -188,7 +188,7 @@ TEST_F(ReturningEntryTest, ThePopupBackAtItsValuesRecordsNoStepAndNoKey) {
           const auto pose = Pose(*box);
           const std::size_t before = UndoCount();
           Key(Qt::Key_F8);
-          ASSERT_TRUE(QTest::qWaitFor([&] { return Popup()->isVisible(); }, 5000));
+          ASSERT_TRUE(QTest::qWaitFor([&] { return Popup()->isVisible(); }, kEventMs));
           auto* x = FindControl<KFloatSpinEdit>(*window, "edtTransformX");
           ASSERT_EQ(x->Value(), c.offset ? 0.0f : 1.0f);
           Change(x, way, 1, back, c.offset ? Qt::Key_0 : Qt::Key_1);

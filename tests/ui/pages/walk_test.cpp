@@ -266,7 +266,7 @@ class WindowWalkTest : public PageTest {
         Dead(combo, "opens no list on a click");
         continue;
       }
-      (void)QTest::qWaitForWindowExposed(popup);
+      (void)QTest::qWaitForWindowExposed(popup, kEventMs);
       const QImage screen = Grab();
       SaveScreen(screen, "_list_" + combo->objectName().toStdString());
       CheckRows(combo->List(), screen);
@@ -465,7 +465,7 @@ TEST_F(WindowWalkTest, TheTimelineOpensAnAnimatedObjectToItsTracksAndKeys) {
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->isVisible()) << "no key value editor opened on the key";
   if (editor->isVisible()) {
-    (void)QTest::qWaitForWindowExposed(editor);
+    (void)QTest::qWaitForWindowExposed(editor, kEventMs);
     SaveScreen(Grab(), "_key_editor");
     editor->HideWindow();
   }
