@@ -1,5 +1,7 @@
 // The reference of the start-up and first-frame benchmarks: a bare main
-// window holding one OpenGL widget, shown maximised as the program's is.
+// window holding one OpenGL widget, shown maximised as the program's is
+// (KWindowPlacement: on the screen it is on, whatever its size, with a
+// window manager or without one).
 // With OMBRISK_QUIT_AFTER_FIRST_PAINT=1 it quits once its first frame is on
 // the screen, as the program does; otherwise it stays until it is ended.
 //
@@ -44,6 +46,7 @@
 
 #include "bench/support/roundoutput.h"
 #include "platform/kopenglsetup.h"
+#include "platform/kwindowplacement.h"
 
 namespace {
 
@@ -444,8 +447,7 @@ int RunViews(QApplication& app) {
     QObject::connect(view, &QOpenGLWindow::frameSwapped, &app, &QApplication::quit,
                      Qt::QueuedConnection);
   }
-  window.resize(1280, 1024);
-  window.showMaximized();
+  KWindowPlacement::ShowMaximized(window);
   return app.exec();
 }
 
@@ -484,7 +486,6 @@ int main(int argc, char** argv) {
   } else {
     input.setEnabled(false);
   }
-  window.resize(1280, 1024);
-  window.showMaximized();
+  KWindowPlacement::ShowMaximized(window);
   return app.exec();
 }

@@ -212,7 +212,10 @@ function(ombrisk_test name)
     OMBRISK_BINARY_DIR="${PROJECT_BINARY_DIR}"
     OMBRISK_CORPUS_DIR="${OMBRISK_CORPUS_DIR}")
   # One CTest test a test suite (cmake/gtestsuites.cmake), listed once the
-  # program is built.
+  # program is built. The listing runs with the environment its suites run
+  # with (a drawing program's sanitizer options among it) and without a
+  # display: a desktop's X server or compositor is never reached by the
+  # build, and a listing fails only for the program's own fault.
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   set(launcher "")
   if(ARG_OWN_DISPLAY)
@@ -220,7 +223,8 @@ function(ombrisk_test name)
   endif()
   add_custom_command(TARGET ${name} POST_BUILD
     BYPRODUCTS ${suites_file}
-    COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${ARG_ENVIRONMENT}
+            ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
             -DCTEST_FILE=${suites_file} -DTIMEOUT=60 -DLAUNCHER=${launcher}
             -P ${PROJECT_SOURCE_DIR}/cmake/gtestsuites.cmake
     VERBATIM)

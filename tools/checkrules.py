@@ -20,6 +20,7 @@
                                  another name are listed in
                                  LOG_NAME_EXCEPTIONS, each with its reason
 
+ROOT may be left out: it is then the checkout that holds this script.
 Each check prints one line a breach ("<path>:<line>: <what>") and exits 1
 when there is any. The sources are every file of a C++ suffix under ROOT
 but the build trees, the fixtures of the checks' own tests and what
@@ -510,10 +511,11 @@ def check_loglines(root):
 
 def main(argv):
     rules = ("list", "format", "allocation", "naming", "paths", "loglines")
-    if len(argv) != 3 or argv[1] not in rules:
+    if len(argv) not in (2, 3) or argv[1] not in rules:
         print(__doc__, file=sys.stderr)
         return 2
-    what, root = argv[1], argv[2]
+    what = argv[1]
+    root = argv[2] if len(argv) == 3 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     if what == "list":
         print("\n".join(sources(root)))
         return 0

@@ -21,6 +21,8 @@ packages=(
   # the journeys' driver: real input through XTest, screenshots of the
   # screen, and a window manager for the screens of other sizes
   libx11-dev libxtst-dev openbox
+  # the display checks of tools/test.sh's own test and of .ci/run (xprop)
+  x11-utils
   # the scaled-screen tests on Wayland: a headless compositor and Qt's
   # Wayland platform
   weston qt6-wayland

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +46,75 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
+// The children a benchmark has running, ended however the benchmark ends:
+// at its exit (also the exit an X error handler makes) and at a signal that
+// ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT; the signal's own end follows).
+// An end that runs nothing of the program (SIGKILL, a crash) is met in each
+// child: it is started with the parent's death as its own (SIGKILL).
+class LiveChildren {
+ public:
+  static void Add(pid_t pid) {
+    Install();
+    for (std::atomic<pid_t>& slot : Slots()) {
+      pid_t none = 0;
+      if (slot.compare_exchange_strong(none, pid)) return;
+    }
+  }
+  static void Remove(pid_t pid) {
+    for (std::atomic<pid_t>& slot : Slots()) {
+      pid_t own = pid;
+      if (slot.compare_exchange_strong(own, 0)) return;
+    }
+  }
+  // Kills and reaps every child with its process group (what it started
+  // itself); safe in a signal handler.
+  static void EndAll() {
+    for (std::atomic<pid_t>& slot : Slots()) {
+      const pid_t pid = slot.exchange(0);
+      if (pid <= 0) continue;
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+
+ private:
+  static std::array<std::atomic<pid_t>, 16>& Slots() {
+    static std::array<std::atomic<pid_t>, 16> slots{};
+    return slots;
+  }
+  static void Ending(int signal) {
+    EndAll();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+  }
+  // Once: the exit's handler, and the signals' where the program has none.
+  static void Install() {
+    static const bool installed = [] {
+      std::atexit(EndAll);
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction now {};
+        if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        struct sigaction ending {};
+        ending.sa_handler = Ending;
+        sigemptyset(&ending.sa_mask);
+        sigaction(signal, &ending, nullptr);
+      }
+      return true;
+    }();
+    (void)installed;
+  }
+};
+
 // A program started in a process of its own, its standard input and output
-// through pipes; ended (SIGKILL) and reaped when the object goes, unless it
-// ended before.
+// through pipes, in a process group of its own; ended (SIGKILL, with its
+// group) and reaped when the object goes, unless it ended before, and
+// whenever the benchmark ends (LiveChildren). It dies with the thread that
+// started it.
 class ChildProcess {
  public:
   using Clock = std::chrono::steady_clock;
@@ -81,15 +150,41 @@ class ChildProcess {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    // The child writes a byte on this pipe when it cannot run the program;
+    // the pipe closes at its exec.
+    int failure[2] = {-1, -1};
+    if (pipe2(failure, O_CLOEXEC) != 0) failure[0] = failure[1] = -1;
+    const pid_t parent = getpid();
     start_ = Clock::now();
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-      pid_ = -1;
+    pid_ = fork();
+    if (pid_ == 0) {
+      // Only what is safe between fork and exec in a process of threads.
+      // The parent may have died before the death signal was asked for.
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent) {
+        setpgid(0, 0);
+        if (dup2(input[0], STDIN_FILENO) >= 0 && dup2(output[1], STDOUT_FILENO) >= 0) {
+          execve(program.c_str(), argv.data(), envp.data());
+        }
+      }
+      const char failed = 1;
+      if (failure[1] >= 0) (void)!write(failure[1], &failed, 1);
+      _exit(127);
     }
-    posix_spawn_file_actions_destroy(&actions);
+    if (pid_ > 0) {
+      // Set on both sides: the group exists before either goes on.
+      setpgid(pid_, pid_);
+      LiveChildren::Add(pid_);
+    }
+    if (failure[1] >= 0) close(failure[1]);
+    char failed = 0;
+    if (pid_ > 0 && failure[0] >= 0) {
+      ssize_t count = 0;
+      while ((count = read(failure[0], &failed, 1)) < 0 && errno == EINTR) {
+      }
+      if (count == 1) End();
+    }
+    if (failure[0] >= 0) close(failure[0]);
+    if (pid_ <= 0) pid_ = -1;
     close(input[0]);
     close(output[1]);
     input_ = input[1];
@@ -153,9 +248,12 @@ class ChildProcess {
   // Ends it at once, its window with it.
   void End() {
     if (pid_ <= 0) return;
+    LiveChildren::Remove(pid_);
+    kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
     pid_ = -1;
   }
 

@@ -16,6 +16,8 @@ namespace bench {
 struct ScreenWatch::Server {
   Display* display = nullptr;
   Window root = 0;
+  int width = 0;  // the root window's size: what can be read of the screen
+  int height = 0;
   Damage damage = 0;
   int damageEvent = 0;
 };
@@ -33,6 +35,8 @@ ScreenWatch::ScreenWatch() {
   server_->display = display;
   server_->damageEvent = damageEvent;
   server_->root = DefaultRootWindow(display);
+  server_->width = DisplayWidth(display, DefaultScreen(display));
+  server_->height = DisplayHeight(display, DefaultScreen(display));
   server_->damage = XDamageCreate(display, server_->root, XDamageReportRawRectangles);
   XSync(display, False);
 }
@@ -65,9 +69,21 @@ std::optional<ScreenWatch::Clock::time_point> ScreenWatch::Settled(int quietMs, 
   }
 }
 
-std::vector<std::uint32_t> ScreenWatch::Pixels(const Area& area) {
+ScreenWatch::Area ScreenWatch::OnScreen(const Area& area) const {
+  Area inside;
+  inside.x = std::clamp(area.x, 0, server_->width);
+  inside.y = std::clamp(area.y, 0, server_->height);
+  inside.width = std::max(0, std::min(area.x + area.width, server_->width) - inside.x);
+  inside.height = std::max(0, std::min(area.y + area.height, server_->height) - inside.y);
+  return inside;
+}
+
+std::vector<std::uint32_t> ScreenWatch::Pixels(const Area& wanted) {
   std::vector<std::uint32_t> pixels;
-  if (!Ready() || area.width <= 0 || area.height <= 0) return pixels;
+  if (!Ready()) return pixels;
+  // A read outside the root window is an error that ends the connection.
+  const Area area = OnScreen(wanted);
+  if (area.width <= 0 || area.height <= 0) return pixels;
   Display* display = server_->display;
   Visual* visual = DefaultVisual(display, DefaultScreen(display));
   const int depth = DefaultDepth(display, DefaultScreen(display));
@@ -135,9 +151,10 @@ bool Differ(const ScreenWatch::Area& area, const std::vector<std::uint32_t>& a,
 }  // namespace
 
 std::optional<ScreenWatch::Clock::time_point> ScreenWatch::FirstChange(
-    const Area& area, const std::vector<std::uint32_t>& before, int timeoutMs,
+    const Area& wanted, const std::vector<std::uint32_t>& before, int timeoutMs,
     const Area* leftOut) {
   if (!Ready()) return std::nullopt;
+  const Area area = OnScreen(wanted);
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
     if (!NextChange(end, &area)) continue;

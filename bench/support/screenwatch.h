@@ -40,19 +40,23 @@ class ScreenWatch {
   // within timeoutMs.
   std::optional<Clock::time_point> Settled(int quietMs, int timeoutMs);
 
-  // The pixels of the area as they are now (0xRRGGBB a pixel, row by row);
-  // empty when they cannot be read.
+  // The pixels of the area's part on the screen as they are now (0xRRGGBB
+  // a pixel, row by row); empty when they cannot be read or none of it is
+  // on the screen.
   std::vector<std::uint32_t> Pixels(const Area& area);
 
-  // Waits for the first change after which the area no longer shows the
-  // pixels before, those under the part left out (when given) not looked
-  // at; the time that change was reported, none after timeoutMs.
+  // Waits for the first change after which the area's part on the screen
+  // no longer shows the pixels before (as Pixels read them), those under
+  // the part left out (when given) not looked at; the time that change was
+  // reported, none after timeoutMs.
   std::optional<Clock::time_point> FirstChange(const Area& area,
                                                const std::vector<std::uint32_t>& before,
                                                int timeoutMs, const Area* leftOut = nullptr);
 
  private:
   struct Server;
+  // The part of the area that lies on the screen (the root window).
+  Area OnScreen(const Area& area) const;
   // Waits for a change (inside the area when one is given) until the time;
   // false when none came.
   bool NextChange(Clock::time_point until, const Area* area = nullptr);
