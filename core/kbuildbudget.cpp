@@ -89,14 +89,15 @@ std::string KBuildBudget::Refusal() const {
         std::max<std::int64_t>(0, MaxBytes() - (faces ? vertexBytes : faceBytes));
     most = std::min(most, left / (faces ? FaceBytes : VertexBytes));
   }
-  const std::string built =
-      "it would build " + std::to_string(faces ? faces_ : vertices_) + (faces ? " faces" : " vertices");
+  const std::string built = "it would build " + std::to_string(faces ? faces_ : vertices_) +
+                            (faces ? " faces" : " vertices");
   // Memory that holds none of them has no "at most" to give: what they
   // take and what is left say it.
   if (most == 0 && counted > 0)
     return built + ", which take " + KMemoryRoom::SizeText(Bytes()) +
            (faces ? " with their vertices, and " : " with their faces, and ") +
-           KMemoryRoom::SizeText(room_.kind == KMemoryRoom::Kind::Unknown ? MaxBytes() : room_.room) +
+           KMemoryRoom::SizeText(room_.kind == KMemoryRoom::Kind::Unknown ? MaxBytes()
+                                                                          : room_.room) +
            " is left";
   return built + " (at most " + std::to_string(most) + ")";
 }

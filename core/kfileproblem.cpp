@@ -91,8 +91,7 @@ KFileProblem KFileProblem::DamagedBecause(const std::string& clause) {
   return {Kind::Damaged, "The file is damaged" + Because(clause) + "."};
 }
 
-KFileProblem KFileProblem::OutOfMemory(const std::string& clause,
-                                       const KMemoryRoom::Bound& bound) {
+KFileProblem KFileProblem::OutOfMemory(const std::string& clause, const KMemoryRoom::Bound& bound) {
   std::string than;
   const std::string limit = "(" + KMemoryRoom::SizeText(bound.limit);
   switch (bound.kind) {

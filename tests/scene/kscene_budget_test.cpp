@@ -200,8 +200,8 @@ TEST(KSceneBudget, ARefusalUnderAProcessLimitNamesTheLimitWithSoundFigures) {
     ASSERT_EQ(child.result, 0);
     std::ifstream in(said);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string start = "The file needs more memory than this process may take under " +
-                              c.limit;
+    const std::string start =
+        "The file needs more memory than this process may take under " + c.limit;
     EXPECT_EQ(text.rfind(start, 0), 0u) << text;
     EXPECT_NE(text.find(" GiB, ulimit -"), std::string::npos) << text;
     EXPECT_NE(text.find("): it would build "), std::string::npos) << text;
