@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/kmemoryroom.h"
-
 namespace {
 
 thread_local KBuildBudget* current = nullptr;
@@ -26,10 +24,18 @@ KBuildBudget KBuildBudget::ForMachine() {
   return budget;
 }
 
+KBuildBudget KBuildBudget::ForMachine(std::int64_t vertices, std::int64_t faces) {
+  KBuildBudget budget(vertices, faces);
+  budget.roomUnread_ = true;
+  budget.MaxBytes();
+  return budget;
+}
+
 std::int64_t KBuildBudget::MaxBytes() const {
   if (roomUnread_) {
     roomUnread_ = false;
-    maxBytes_ = KMemoryRoom::Available() / 100 * ShareOfRoomPercent;
+    room_ = KMemoryRoom::Tightest();
+    maxBytes_ = room_.room / 100 * ShareOfRoomPercent;
   }
   return maxBytes_;
 }
@@ -76,12 +82,22 @@ std::string KBuildBudget::Refusal() const {
   const std::int64_t vertexBytes = SaturatingTimes(vertices_, VertexBytes);
   const std::int64_t faceBytes = SaturatingTimes(faces_, FaceBytes);
   const bool faces = faces_ > maxFaces_ || (vertices_ <= maxVertices_ && faceBytes >= vertexBytes);
-  std::int64_t most = faces ? maxFaces_ : maxVertices_;
+  const std::int64_t counted = faces ? maxFaces_ : maxVertices_;
+  std::int64_t most = counted;
   if (MaxBytes() != Unlimited) {
     const std::int64_t left =
         std::max<std::int64_t>(0, MaxBytes() - (faces ? vertexBytes : faceBytes));
     most = std::min(most, left / (faces ? FaceBytes : VertexBytes));
   }
-  return "it would build " + std::to_string(faces ? faces_ : vertices_) +
-         (faces ? " faces (at most " : " vertices (at most ") + std::to_string(most) + ")";
+  const std::string built = "it would build " + std::to_string(faces ? faces_ : vertices_) +
+                            (faces ? " faces" : " vertices");
+  // Memory that holds none of them has no "at most" to give: what they
+  // take and what is left say it.
+  if (most == 0 && counted > 0)
+    return built + ", which take " + KMemoryRoom::SizeText(Bytes()) +
+           (faces ? " with their vertices, and " : " with their faces, and ") +
+           KMemoryRoom::SizeText(room_.kind == KMemoryRoom::Kind::Unknown ? MaxBytes()
+                                                                          : room_.room) +
+           " is left";
+  return built + " (at most " + std::to_string(most) + ")";
 }

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "core/kmemoryroom.h"
+
 // What one document (or one import) may build: vertices and faces over all
 // its meshes. A budget is put in force for the builds of the current thread
 // by a KBuildBudget::Scope; the meshes charge the room they ask for before
@@ -48,8 +50,12 @@ class KBuildBudget {
   explicit KBuildBudget(std::int64_t vertices, std::int64_t faces,
                         std::int64_t maxBytes = Unlimited)
       : maxVertices_(vertices), maxFaces_(faces), maxBytes_(maxBytes) {}
-  // The budget of the memory this process may take now.
+  // The budget of the memory this process may take, read when first
+  // needed.
   static KBuildBudget ForMachine();
+  // A budget of counts of its own and of the memory this process may take,
+  // read now.
+  static KBuildBudget ForMachine(std::int64_t vertices, std::int64_t faces);
 
   // Puts the budget in force for this thread until the scope goes (the
   // one in force before comes back then); a null budget suspends the one in
@@ -88,9 +94,14 @@ class KBuildBudget {
   std::int64_t MaxVertices() const { return maxVertices_; }
   std::int64_t MaxFaces() const { return maxFaces_; }
   std::int64_t MaxBytes() const;
+  // What bounds the memory of a machine's budget (once read); Unknown for a
+  // budget of counts and bytes given.
+  const KMemoryRoom::Bound& Room() const { return room_; }
   // "it would build N faces (at most M)" or the same of vertices, M being
-  // what the limits leave for them beside the others; empty while within
-  // the limits.
+  // what the limits leave for them beside the others; when the memory
+  // leaves room for none, "it would build N faces, which take X with
+  // their vertices, and Y is left" with the room the memory leaves. Empty
+  // while within the limits.
   std::string Refusal() const;
 
   static std::int64_t Cost(std::int64_t vertices, std::int64_t faces);
@@ -101,6 +112,7 @@ class KBuildBudget {
   // The machine's room waits to be read into maxBytes_ (ForMachine).
   mutable bool roomUnread_ = false;
   mutable std::int64_t maxBytes_;
+  mutable KMemoryRoom::Bound room_;
   std::int64_t vertices_ = 0;
   std::int64_t faces_ = 0;
   bool exceeded_ = false;

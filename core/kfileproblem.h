@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/kmemoryroom.h"
+
 class KRecordReader;
 
 // What is wrong with a file that could not be opened, saved or imported, in
@@ -66,7 +68,11 @@ class KFileProblem {
   // where it gave any ("the PNG decoder reports \"IDAT: CRC error\"").
   static KFileProblem DamagedBecause(const std::string& clause);
   // Needs more memory than there is; clause tells how much, when known.
-  static KFileProblem OutOfMemory(const std::string& clause = {});
+  // The sentence names what is short: the machine's memory (and so when
+  // the bound is unknown), the process's limit of address space or data
+  // size, or its control group's limit, with the limit's size.
+  static KFileProblem OutOfMemory(const std::string& clause = {},
+                                  const KMemoryRoom::Bound& bound = {});
   static KFileProblem NoMesh();
   static KFileProblem EmptyMeshes();
   // Meshes that came out empty because not one of the file's polygons (count

@@ -1,6 +1,7 @@
 #include "core/klog.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -57,6 +58,24 @@ constexpr std::size_t MaxText = 1024;
 constexpr std::size_t StampBytes = 9;
 constexpr std::size_t NameBytes = 64;
 
+// The text of a line the log lost, on standard error in one write, so that
+// nothing the program notes goes unsaid: "ombrisk3d: log: <text>". No
+// memory, no lock, no log of its own: a loss must not lose more.
+void SayLostLine(const char* text, std::size_t length) {
+  static constexpr char Prefix[] = "ombrisk3d: log: ";
+  iovec parts[3] = {{const_cast<char*>(Prefix), sizeof Prefix - 1},
+                    {const_cast<char*>(text), length},
+                    {const_cast<char*>("\n"), 1}};
+  [[maybe_unused]] const ssize_t said = ::writev(STDERR_FILENO, parts, 3);
+}
+
+// The first loss in the present folder is said with where and why.
+void SayFirstLoss(const std::string& folder, const char* name, const char* reason) {
+  if (LossSaid().exchange(true)) return;
+  std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s%s%s: %s\n", folder.c_str(),
+               folder.empty() ? "" : "/", name, reason);
+}
+
 void FormatLogFileName(const std::tm& date, char (&name)[NameBytes]) {
   std::snprintf(name, sizeof name, "Ombrisk%04d%02d%02d.log", date.tm_year + 1900, date.tm_mon + 1,
                 date.tm_mday);
@@ -103,12 +122,16 @@ void WriteErrorLog(const char* format, ...) {
   if (!KLogRepeats::Admit(text)) return;
   std::size_t length =
       static_cast<std::size_t>(n) < MaxText ? static_cast<std::size_t>(n) : MaxText;
+
+  // The text as said on standard error: without its CR LF.
+  const std::size_t textLength = length;
   text[length++] = '\r';
   text[length++] = '\n';
 
   if (!NoFolderReason().empty()) {
     if (!LossSaid().exchange(true))
       std::fprintf(stderr, "ombrisk3d: the log cannot be written: %s\n", NoFolderReason().c_str());
+    SayLostLine(text, textLength);
     return;
   }
   const std::tm now = Now();
@@ -128,13 +151,8 @@ void WriteErrorLog(const char* format, ...) {
     const int error = !fits                                   ? ENAMETOOLONG
                       : errno == ENOENT && FolderError() != 0 ? FolderError()
                                                               : errno;
-    if (LossSaid().exchange(true)) return;
-    if (fits)
-      std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s: %s\n", path,
-                   std::strerror(error));
-    else
-      std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s/%s: %s\n", Folder().c_str(),
-                   name, std::strerror(error));
+    SayFirstLoss(Folder(), name, std::strerror(error));
+    SayLostLine(text, textLength);
     return;
   }
   char stamp[16];
@@ -142,6 +160,19 @@ void WriteErrorLog(const char* format, ...) {
   std::memcpy(line, stamp, StampBytes);
   // The whole line goes out in one write on the appending descriptor, so
   // that the lines of several threads and processes never mix.
-  [[maybe_unused]] const ssize_t written = ::write(fd, line, StampBytes + length);
+  const std::size_t bytes = StampBytes + length;
+  const ssize_t written = ::write(fd, line, bytes);
+  const int error = errno;
   ::close(fd);
+  if (written == static_cast<ssize_t>(bytes)) return;
+  // A full disk, a quota, a device that takes nothing: the line is said
+  // where it can be, and the first loss with its reason.
+  if (written < 0) {
+    SayFirstLoss(Folder(), name, std::strerror(error));
+  } else {
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "only %zd of its %zu bytes went in", written, bytes);
+    SayFirstLoss(Folder(), name, reason);
+  }
+  SayLostLine(text, textLength);
 }

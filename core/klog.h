@@ -6,9 +6,10 @@
 
 // The daily log: one time-stamped line a call, appended to
 // "Ombrisk%04d%02d%02d.log" in the log's folder (the current directory
-// unless set; the program sets its state folder). A log that cannot be
-// written loses the line; the first such loss in a folder is said on
-// standard error, once.
+// unless set; the program sets its state folder). A line the log cannot
+// write (a folder that cannot be written or made, a full disk) is said on
+// standard error instead, "ombrisk3d: log: <text>"; the first such loss in
+// a folder is said there before it, once, with where and why.
 //
 // The format is always a constant text; data goes in as arguments.
 void WriteErrorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -22,8 +23,8 @@ void SetLogClock(KLogClock clock);
 // made, 0 when it was: a line lost for want of the folder is said with that
 // reason rather than as a missing file.
 void SetLogFolder(const std::string& folder, int makeError = 0);
-// No folder at all (not even the current directory): every line is lost,
-// the first loss said on standard error with the reason. SetLogFolder
+// No folder at all (not even the current directory): every line goes to
+// standard error, the first after the reason. SetLogFolder
 // gives the log a folder again.
 void SetNoLogFolder(const std::string& why);
 

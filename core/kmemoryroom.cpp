@@ -63,36 +63,38 @@ std::int64_t Left(std::int64_t limit, std::int64_t used) {
   return std::max<std::int64_t>(0, limit - std::max<std::int64_t>(used, 0));
 }
 
-std::int64_t Least(std::int64_t a, std::int64_t b) {
-  if (a < 0) return b;
-  if (b < 0) return a;
-  return std::min(a, b);
-}
-
-// What the process's limit of the resource leaves beyond its use, the
-// field of /proc/self/status; -1 for no limit. The file is read only under
-// a limit.
-std::int64_t RlimitLeft(int resource, const char* usedField) {
+// The process's limit of the resource, the field of /proc/self/status
+// that counts its use and what the limit leaves beyond it; room -1 for no
+// limit. The file is read only under a limit.
+KMemoryRoom::Bound RlimitBound(int resource, const char* usedField, KMemoryRoom::Kind kind) {
+  KMemoryRoom::Bound bound{kind, -1, -1};
   rlimit limit{};
-  if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
-  return Left(static_cast<std::int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)),
-              KilobyteField("/proc/self/status", usedField));
+  if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return bound;
+  bound.limit = static_cast<std::int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX));
+  bound.room = Left(bound.limit, KilobyteField("/proc/self/status", usedField));
+  return bound;
 }
 
-}  // namespace
-
-std::int64_t KMemoryRoom::SystemAvailable() {
-  return KilobyteField("/proc/meminfo", "MemAvailable:");
+// The one of a and b that leaves less (a on a tie); a source without a
+// bound gives way to the other.
+KMemoryRoom::Bound Tighter(const KMemoryRoom::Bound& a, const KMemoryRoom::Bound& b) {
+  if (a.room < 0) return b;
+  if (b.room < 0) return a;
+  return b.room < a.room ? b : a;
 }
 
-std::int64_t KMemoryRoom::ProcessLimitRoom() {
-  return Least(RlimitLeft(RLIMIT_AS, "VmSize:"), RlimitLeft(RLIMIT_DATA, "VmData:"));
+// A control group's limit and use: a bound whose room is -1 when either
+// cannot be read or the limit is none.
+KMemoryRoom::Bound GroupBound(const std::string& limitFile, const std::string& usedFile) {
+  const std::int64_t limit = ByteFile(limitFile.c_str());
+  const std::int64_t room = Left(limit, ByteFile(usedFile.c_str()));
+  return {KMemoryRoom::Kind::ControlGroup, room, room < 0 ? -1 : limit};
 }
 
-std::int64_t KMemoryRoom::ControlGroupRoom() {
+KMemoryRoom::Bound ControlGroupBound() {
   // Version 2: the group's own files, named by the "0::" line; version 1:
   // the memory controller's files at the root of its mount.
-  std::int64_t room = -1;
+  KMemoryRoom::Bound bound{KMemoryRoom::Kind::ControlGroup, -1, -1};
   char groups[4096];
   if (ReadSmallFile("/proc/self/cgroup", groups, sizeof groups)) {
     for (const char* line = groups; line != nullptr && *line != '\0';) {
@@ -101,20 +103,52 @@ std::int64_t KMemoryRoom::ControlGroupRoom() {
         const std::string folder =
             "/sys/fs/cgroup" +
             std::string(line + 3, end != nullptr ? end : line + std::strlen(line));
-        room = Least(room, Left(ByteFile((folder + "/memory.max").c_str()),
-                                ByteFile((folder + "/memory.current").c_str())));
+        bound = Tighter(bound, GroupBound(folder + "/memory.max", folder + "/memory.current"));
       }
       line = end != nullptr ? end + 1 : nullptr;
     }
   }
-  room = Least(
-      room, Left(ByteFile("/sys/fs/cgroup/memory.max"), ByteFile("/sys/fs/cgroup/memory.current")));
-  room = Least(room, Left(ByteFile("/sys/fs/cgroup/memory/memory.limit_in_bytes"),
-                          ByteFile("/sys/fs/cgroup/memory/memory.usage_in_bytes")));
-  return room;
+  bound = Tighter(bound, GroupBound("/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"));
+  bound = Tighter(bound, GroupBound("/sys/fs/cgroup/memory/memory.limit_in_bytes",
+                                    "/sys/fs/cgroup/memory/memory.usage_in_bytes"));
+  return bound;
 }
 
-std::int64_t KMemoryRoom::Available() {
-  const std::int64_t room = Least(SystemAvailable(), Least(ProcessLimitRoom(), ControlGroupRoom()));
-  return room < 0 ? Fallback : room;
+// The tighter of the process's two limits.
+KMemoryRoom::Bound ProcessLimitBound() {
+  return Tighter(RlimitBound(RLIMIT_AS, "VmSize:", KMemoryRoom::Kind::AddressSpace),
+                 RlimitBound(RLIMIT_DATA, "VmData:", KMemoryRoom::Kind::DataSize));
+}
+
+}  // namespace
+
+std::int64_t KMemoryRoom::SystemAvailable() {
+  return KilobyteField("/proc/meminfo", "MemAvailable:");
+}
+
+std::int64_t KMemoryRoom::ProcessLimitRoom() { return ProcessLimitBound().room; }
+
+std::int64_t KMemoryRoom::ControlGroupRoom() { return ControlGroupBound().room; }
+
+KMemoryRoom::Bound KMemoryRoom::Tightest() {
+  Bound bound = Tighter(ProcessLimitBound(), ControlGroupBound());
+  bound = Tighter(bound, Bound{Kind::Machine, SystemAvailable(), -1});
+  if (bound.room < 0) return Bound{};
+  return bound;
+}
+
+std::int64_t KMemoryRoom::Available() { return Tightest().room; }
+
+std::string KMemoryRoom::SizeText(std::int64_t bytes) {
+  constexpr std::int64_t MiB = std::int64_t{1} << 20;
+  constexpr double GiB = static_cast<double>(std::int64_t{1} << 30);
+  if (bytes <= 0) return "nothing";
+  if (bytes < MiB) return "less than 1 MiB";
+  char text[32];
+  if (bytes >= 1024 * MiB)
+    std::snprintf(text, sizeof text, bytes >= 10240 * MiB ? "%.0f GiB" : "%.1f GiB",
+                  static_cast<double>(bytes) / GiB);
+  else
+    std::snprintf(text, sizeof text, "%lld MiB", static_cast<long long>((bytes + MiB / 2) / MiB));
+  return text;
 }

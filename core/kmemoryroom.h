@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // How much more memory this process may take: the least of what the system
 // reports as available (MemAvailable), what the process's limits leave
@@ -12,7 +13,27 @@ class KMemoryRoom {
  public:
   static constexpr std::int64_t Fallback = std::int64_t{1} << 30;
 
+  // What bounds the room: the machine's memory, a limit of the process
+  // (ulimit -v, ulimit -d) or its control group's; Unknown when no source
+  // could be read.
+  enum class Kind { Unknown, Machine, AddressSpace, DataSize, ControlGroup };
+  struct Bound {
+    Kind kind = Kind::Unknown;
+    // What it leaves beyond what is in use (Fallback for Unknown).
+    std::int64_t room = Fallback;
+    // The limit itself (of a process or a control group); -1 for the
+    // machine and Unknown.
+    std::int64_t limit = -1;
+  };
+
   static std::int64_t Available();
+  // The source that leaves the least, read as Available reads it; of
+  // sources that leave the same, a limit before the machine.
+  static Bound Tightest();
+
+  // A size in the user's words: "8.0 GiB" (tenths from 1 GiB, whole GiB
+  // from 10), "293 MiB", "less than 1 MiB", "nothing" for 0.
+  static std::string SizeText(std::int64_t bytes);
 
   // The parts, for the log and the tests; -1 where the source sets no bound.
   static std::int64_t SystemAvailable();

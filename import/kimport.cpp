@@ -224,13 +224,13 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   }
   if (outOfMemory) {
     WriteErrorLog("IM: Memory allocation error (import)");
-    problem_ = KFileProblem::OutOfMemory();
+    problem_ = KFileProblem::OutOfMemory({}, KMemoryRoom::Tightest());
     built = false;
   }
   if (budget.Exceeded()) {
     WriteErrorLog("IM: '%s' is too large to import: %s", fileName.c_str(),
                   budget.Refusal().c_str());
-    problem_ = KFileProblem::OutOfMemory(budget.Refusal());
+    problem_ = KFileProblem::OutOfMemory(budget.Refusal(), budget.Room());
     built = false;
   }
   if (built && !anyMesh) {

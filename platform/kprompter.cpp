@@ -72,8 +72,7 @@ void ShowOutOfMemory(QWidget* owner) {
     // The box itself ran out: its words go where the real boxes put a box
     // they cannot show.
     WriteErrorLog(
-        "KPrompter::ShowMessage Memory error: the box that says memory ran out could not "
-        "be shown");
+        "ShowOutOfMemory Memory error: the box that says memory ran out could not be shown");
     std::fprintf(stderr, "ombrisk3d: Error: %s\n", NotEnoughMemoryText);
   }
   KMemoryReserve::Restore();

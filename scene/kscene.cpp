@@ -741,7 +741,7 @@ bool KScene::Load(const std::string& filePath) {
   if (!read) {
     const int error = errno;
     if (outOfMemory) {
-      loadProblem_ = KFileProblem::OutOfMemory();
+      loadProblem_ = KFileProblem::OutOfMemory({}, KMemoryRoom::Tightest());
     } else {
       loadProblem_ = KFileProblem::OfOpening(filePath);
       if (!loadProblem_.IsSet())
@@ -782,8 +782,7 @@ bool KScene::LoadDocument(std::string_view bytes) {
   // which the counts a caller set must not be refused for.)
   KBuildBudget probe = budget;
   const bool probeOutOfMemory = RanOutOfMemory([&] {
-    budget =
-        KBuildBudget(loadBudgetVertices_, loadBudgetFaces_, KBuildBudget::ForMachine().MaxBytes());
+    budget = KBuildBudget::ForMachine(loadBudgetVertices_, loadBudgetFaces_);
     probe = budget;
     probe.SetProbing(true);
     KProgress::Part part(0.0, 0.1);
@@ -791,7 +790,7 @@ bool KScene::LoadDocument(std::string_view bytes) {
   });
   if (probeOutOfMemory) {
     WriteErrorLog("KScene::LoadDocument Memory error");
-    loadProblem_ = KFileProblem::OutOfMemory();
+    loadProblem_ = KFileProblem::OutOfMemory({}, KMemoryRoom::Tightest());
     return false;
   }
   if (KProgress::Cancelled()) return false;
@@ -813,7 +812,7 @@ bool KScene::LoadDocument(std::string_view bytes) {
   });
   if (outOfMemory) {
     WriteErrorLog("KScene::LoadDocument Memory error");
-    loadProblem_ = KFileProblem::OutOfMemory();
+    loadProblem_ = KFileProblem::OutOfMemory({}, KMemoryRoom::Tightest());
     return false;
   }
   if (budget.Exceeded()) {
@@ -838,7 +837,7 @@ void KScene::RefuseLoad(const KBuildBudget& budget) {
   TryAllocate([&] {
     loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
                    " is too large to open: " + budget.Refusal();
-    loadProblem_ = KFileProblem::OutOfMemory(budget.Refusal());
+    loadProblem_ = KFileProblem::OutOfMemory(budget.Refusal(), budget.Room());
   });
   WriteErrorLog("KScene::RefuseLoad %s", loadRefusal_.c_str());
 }

@@ -14,10 +14,14 @@
   checkrules.py loglines ROOT    a log line's "<Class>::<Method>" prefix names
                                  the function that writes it: in a member
                                  function its own class and name; in a
-                                 helper outside any class, or a constant, a
-                                 class of the file (or of its header) and a
-                                 member function of it. The lines kept on
-                                 another name are listed in
+                                 helper of the file alone (in an anonymous
+                                 namespace, or static) outside any class,
+                                 or a constant, a class of the file (or of
+                                 its header) and a member function of it,
+                                 for which it writes; a function outside
+                                 any class that other files call writes
+                                 under its own name, never a member's. The
+                                 lines kept on another name are listed in
                                  LOG_NAME_EXCEPTIONS, each with its reason
 
 ROOT may be left out: it is then the checkout that holds this script.
@@ -370,9 +374,12 @@ def function_bodies(code):
     stack = []  # (kind, name)
     head_start = 0
     initialised = None  # a constructor whose member initialisers are read
+    parens = 0  # the parentheses open in those initialisers
     for i, ch in enumerate(code):
         in_function = any(kind == "function" for kind, _ in stack)
         classes = [name for kind, name in stack if kind == "class"]
+        if initialised is not None and ch in "()":
+            parens += 1 if ch == "(" else -1
         if ch == ";":
             head_start = i + 1
         elif ch == "{":
@@ -380,7 +387,9 @@ def function_bodies(code):
             kind, name = "block", None
             if not in_function:
                 before = code[:i].rstrip()[-1:]
-                if initialised is not None and (before.isalnum() or before in "_>"):
+                # A braced value, or a lambda's body inside an initialiser's
+                # parentheses.
+                if initialised is not None and (before.isalnum() or before in "_>" or parens > 0):
                     kind = "init"
                 elif initialised is not None:
                     kind, name, initialised = "function", initialised, None
@@ -418,6 +427,7 @@ def function_bodies(code):
                 if name is not None:
                     initialised = name if "::" in name or not classes else (
                         "::".join(classes) + "::" + name)
+                    parens = 0
     return [(start, end, name) for start, end, name in found if end is not None]
 
 
@@ -461,6 +471,32 @@ def classes_and_members(code):
     return classes, members
 
 
+def file_local_ranges(code):
+    """(start, end) of each anonymous namespace's body."""
+    ranges = []
+    for match in re.finditer(r"\bnamespace\s*\{", code):
+        depth = 0
+        for j in range(match.end() - 1, len(code)):
+            if code[j] == "{":
+                depth += 1
+            elif code[j] == "}":
+                depth -= 1
+                if depth == 0:
+                    ranges.append((match.end(), j))
+                    break
+    return ranges
+
+
+def is_file_local(code, start, ranges):
+    """Whether the function whose body opens at start is the file's alone:
+    inside an anonymous namespace, or declared static."""
+    if any(begin <= start < end for begin, end in ranges):
+        return True
+    head_start = max(code.rfind(";", 0, start), code.rfind("}", 0, start),
+                     code.rfind("{", 0, start)) + 1
+    return re.search(r"\bstatic\b", code[head_start:start]) is not None
+
+
 def check_loglines(root):
     failures = []
     used = set()
@@ -475,6 +511,7 @@ def check_loglines(root):
         if not any(LOG_PREFIX.match(literal) for _, literal in literals):
             continue
         bodies = function_bodies(code)
+        local_ranges = file_local_ranges(code)
         classes, members = classes_and_members(code)
         stem = os.path.splitext(path)[0]
         for suffix in (".h", ".cpp"):
@@ -493,6 +530,7 @@ def check_loglines(root):
             if kept:
                 used.update((path, start) for start in kept)
                 continue
+            body = next((start for start, end, _ in bodies if start < offset < end), None)
             enclosing = next((name for start, end, name in bodies if start < offset < end), None)
             where = f"{path}:{text.count(chr(10), 0, offset) + 1}:"
             if enclosing is not None and "::" in enclosing:
@@ -500,6 +538,12 @@ def check_loglines(root):
                 writer = owner.split("::")[-1] + "::" + method
                 if named != writer:
                     failures.append(f"{where} log line named {named} in {enclosing}")
+            elif enclosing is not None and not is_file_local(code, body, local_ranges):
+                # A function of its own, which other files call: no member
+                # writes through it (a namespace may stand before its name).
+                if prefix.group(2) != enclosing:
+                    failures.append(f"{where} log line named {named} in the function {enclosing}, "
+                                    f"which is no member: its lines name it")
             elif prefix.group(1) not in classes or (prefix.group(1), prefix.group(2)) not in members:
                 failures.append(f"{where} log line named {named}, which is no member function "
                                 f"of a class of the file ({enclosing or 'outside a function'})")

@@ -123,6 +123,7 @@ int RunWindow(QApplication& app, KSessionEnd& session, const std::string& docume
   // The document named on the command line, then the scenes kept when the
   // program was last ended, offered in one question.
   QTimer::singleShot(0, window.get(), [w = window.get(), document] {
+    w->TellFolderNote();  // first what the start found wrong with the folders
     KProgram::OpenAtStart(*w, document, KProgramData::StateFolder());
   });
   if (QuitAfterFirstPaint()) {

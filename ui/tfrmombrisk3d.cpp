@@ -7,6 +7,7 @@
 
 #include "core/klog.h"
 #include "platform/kactionlist.h"
+#include "platform/kprompter.h"
 #include "platform/kshortcutsuspension.h"
 #include "scene/kscene.h"
 #include "ui/controls/kcontrolscontainer.h"
@@ -59,6 +60,16 @@ bool TfrmOmbrisk3D::FormCreate() {
   host_->OnSceneModified(host_->Scene());
   host_->EndUpdate();
   return true;
+}
+
+void TfrmOmbrisk3D::TellFolderNote() {
+  const std::string& note = host_->Folders().note;
+  if (note.empty()) return;
+  KPrompter::Message message;
+  message.caption = "Warning";
+  message.text = note;
+  message.icon = KPrompter::Icon::Warning;
+  Prompter().ShowMessage(message, this);
 }
 
 void TfrmOmbrisk3D::closeEvent(QCloseEvent* event) {

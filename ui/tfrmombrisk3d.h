@@ -48,6 +48,10 @@ class TfrmOmbrisk3D : public QMainWindow {
   // when a part of the user interface cannot be made; nothing after the
   // failed step is built and there is no scene.
   bool FormCreate();
+  // Tells the user, in a warning box, what the start found wrong with the
+  // working folders (KWorkingFolders::note): nothing when all is well.
+  // The program calls it once the window is up.
+  void TellFolderNote();
   // Closes every pop-up owned, directly or through controls, by the object.
   void HideHintWindows(QObject* component);
 

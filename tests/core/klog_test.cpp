@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -80,38 +83,79 @@ TEST_F(LogTest, TextEndingInCrLfLeavesAnEmptyLine) {
   EXPECT_EQ(Contents(), "09:05:03 done\r\n\r\n");
 }
 
-// A log that cannot be written loses its line: the call returns, no file
-// appears, the loss is said once on standard error, and the next line goes
-// where the log can write.
-TEST_F(LogTest, AnUnwritableFolderIsSaidOnceAndLosesOnlyItsLines) {
-  const std::filesystem::path missing = dir_ / "missing";
+// A line the log cannot write is said on standard error instead, after
+// the first loss's where and why (said once a folder), and the next line
+// goes where the log can write. Each case stands for a way the state
+// folder fails: a folder the user may not write in (a missing one for the
+// superuser, who writes anywhere), a file where the folder should be, and
+// a full disk (the log file a link to /dev/full, which takes no byte).
+TEST_F(LogTest, ALineTheLogCannotWriteIsSaidOnStandardError) {
   const bool root = ::geteuid() == 0;
-  if (root) {
-    // root writes anywhere: a missing folder stands in for a read-only one.
-    SetLogFolder(missing.string());
-  } else {
-    std::filesystem::permissions(
-        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  }
-  ::testing::internal::CaptureStderr();
-  WriteErrorLog("lost");
-  WriteErrorLog("lost again");
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  const std::string where = (root ? missing : dir_).string() + "/Ombrisk20240307.log";
-  EXPECT_EQ(said.rfind("ombrisk3d: the log cannot be written to " + where + ": ", 0), 0u) << said;
-  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
-  EXPECT_FALSE(std::filesystem::exists(missing)) << "no folder is made for the log";
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "Ombrisk20240307.log"));
+  const std::filesystem::path log = dir_ / "Ombrisk20240307.log";
+  struct Case {
+    const char* what;
+    std::function<std::filesystem::path()> breakIt;  // the log's path as said
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"an unwritable folder",
+       [&] {
+         if (root) {
+           SetLogFolder((dir_ / "missing").string());
+           return dir_ / "missing/Ombrisk20240307.log";
+         }
+         std::filesystem::permissions(
+             dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         return log;
+       },
+       root ? std::strerror(ENOENT) : std::strerror(EACCES)},
+      {"a file where the folder should be",
+       [&] {
+         std::ofstream(dir_ / "state") << "x";
+         SetLogFolder((dir_ / "state").string());
+         return dir_ / "state/Ombrisk20240307.log";
+       },
+       std::strerror(ENOTDIR)},
+      {"a full disk",
+       [&] {
+         std::filesystem::create_symlink("/dev/full", log);
+         return log;
+       },
+       std::strerror(ENOSPC)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    SetLogFolder(dir_.string());
+    const std::filesystem::path where = c.breakIt();
+    ::testing::internal::CaptureStderr();
+    WriteErrorLog("KSceneRecovery::Keep Can not keep '%s'", "a.omb");
+    WriteErrorLog("lost again");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "ombrisk3d: the log cannot be written to " + where.string() + ": " + c.reason +
+                        "\n"
+                        "ombrisk3d: log: KSceneRecovery::Keep Can not keep 'a.omb'\n"
+                        "ombrisk3d: log: lost again\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing")) << "no folder is made for the log";
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_symlink(where) || !std::filesystem::exists(where, error))
+        << "no log file is made";
 
-  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-  SetLogFolder(dir_.string());
-  WriteErrorLog("kept");
-  EXPECT_EQ(Contents(), "09:05:03 kept\r\n");
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    std::filesystem::remove(log);
+    SetLogFolder(dir_.string());
+    ::testing::internal::CaptureStderr();
+    WriteErrorLog("kept");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Contents(), "09:05:03 kept\r\n");
+  }
 }
 
-// Without a folder at all (a user without a home) no line goes anywhere,
-// not even to the current directory; the loss is said once, with why.
-TEST_F(LogTest, WithoutAFolderNothingIsWrittenAndTheLossIsSaidOnce) {
+// Without a folder at all (a user without a home) no line goes into a
+// file, not even in the current directory: the lines go to standard error,
+// after why, said once.
+TEST_F(LogTest, WithoutAFolderTheLinesGoToStandardErrorAfterWhy) {
   const std::filesystem::path started = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
   SetNoLogFolder("the user has no home folder");
@@ -120,7 +164,10 @@ TEST_F(LogTest, WithoutAFolderNothingIsWrittenAndTheLossIsSaidOnce) {
   WriteErrorLog("lost again");
   const std::string said = ::testing::internal::GetCapturedStderr();
   std::filesystem::current_path(started);
-  EXPECT_EQ(said, "ombrisk3d: the log cannot be written: the user has no home folder\n");
+  EXPECT_EQ(said,
+            "ombrisk3d: the log cannot be written: the user has no home folder\n"
+            "ombrisk3d: log: lost\n"
+            "ombrisk3d: log: lost again\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
   SetLogFolder(dir_.string());
   WriteErrorLog("kept");

@@ -1,14 +1,20 @@
 #include "core/kmemory.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "core/kfileproblem.h"
+#include "core/kmemoryroom.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -81,6 +87,89 @@ TEST(LargePagesPay, NotWhereABalloonReportsFreePages) {
   }
   std::filesystem::remove_all(root);
   EXPECT_TRUE(LargePagesPayUnder((root / "none").c_str())) << "no such folder";
+}
+
+constexpr std::int64_t MiB = std::int64_t{1} << 20;
+
+std::int64_t StatusBytes(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::string(field).size())) * 1024;
+  return -1;
+}
+
+// Under a limit of the process, the limit is what bounds its room, named
+// with its size: a child whose address space or data size is limited to
+// what it holds and 256 MiB more. (The machine of the test has more memory
+// free than that.)
+TEST(KMemoryRoom, TheTightestBoundIsTheProcesssLimitUnderOne) {
+  struct Case {
+    int resource;
+    const char* used;
+    KMemoryRoom::Kind kind;
+  };
+  for (const Case& c : {Case{RLIMIT_AS, "VmSize:", KMemoryRoom::Kind::AddressSpace},
+                        Case{RLIMIT_DATA, "VmData:", KMemoryRoom::Kind::DataSize}}) {
+    SCOPED_TRACE(c.used);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rlimit limit{};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(StatusBytes(c.used) + 256 * MiB);
+      if (StatusBytes(c.used) < 0 || ::setrlimit(c.resource, &limit) != 0) ::_exit(90);
+      const KMemoryRoom::Bound bound = KMemoryRoom::Tightest();
+      if (bound.kind != c.kind) ::_exit(1);
+      if (bound.limit != static_cast<std::int64_t>(limit.rlim_cur)) ::_exit(2);
+      // (What the child holds moves a little between the limit and the
+      // reading.)
+      if (std::abs(bound.room - 256 * MiB) > 64 * MiB) ::_exit(3);
+      if (std::abs(KMemoryRoom::Available() - bound.room) > 64 * MiB) ::_exit(4);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+// The memory message names what is short, with the limit's size.
+TEST(KMemoryRoom, TheMemoryMessageNamesTheBoundThatIsShort) {
+  const std::string clause = "it would build 960000 faces (at most 620000)";
+  struct Case {
+    KMemoryRoom::Bound bound;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{}, "The file needs more memory than this machine has: " + clause + "."},
+      {{KMemoryRoom::Kind::Machine, 300 * MiB, -1},
+       "The file needs more memory than this machine has: " + clause + "."},
+      {{KMemoryRoom::Kind::AddressSpace, 0, 8192 * MiB},
+       "The file needs more memory than this process may take under its address space limit "
+       "(8.0 GiB, ulimit -v): " +
+           clause + "."},
+      {{KMemoryRoom::Kind::DataSize, 12 * MiB, 1536 * MiB},
+       "The file needs more memory than this process may take under its data size limit (1.5 "
+       "GiB, ulimit -d): " +
+           clause + "."},
+      {{KMemoryRoom::Kind::ControlGroup, 40 * MiB, 12288 * MiB},
+       "The file needs more memory than the memory limit of the program's control group allows "
+       "(12 GiB): " +
+           clause + "."},
+  };
+  for (const Case& c : cases) {
+    const KFileProblem problem = KFileProblem::OutOfMemory(clause, c.bound);
+    EXPECT_EQ(problem.GetKind(), KFileProblem::Kind::OutOfMemory);
+    EXPECT_EQ(problem.Text(), c.text);
+  }
+  EXPECT_EQ(KFileProblem::OutOfMemory({}, {KMemoryRoom::Kind::DataSize, 0, 300 * MiB}).Text(),
+            "The file needs more memory than this process may take under its data size limit "
+            "(300 MiB, ulimit -d).");
+  const std::pair<std::int64_t, const char*> sizes[] = {
+      {0, "nothing"},           {512 * 1024, "less than 1 MiB"}, {293 * MiB + 1, "293 MiB"},
+      {1023 * MiB, "1023 MiB"}, {1536 * MiB, "1.5 GiB"},         {20480 * MiB, "20 GiB"}};
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(KMemoryRoom::SizeText(bytes), text) << bytes;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,21 +64,25 @@ struct LimitedChild {
   double cpuSeconds = 0;
 };
 
-std::int64_t DataSegmentBytes() {
+// The field of /proc/self/status that counts a limit's use ("VmData:"),
+// in bytes.
+std::int64_t StatusBytes(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("VmData:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field))) * 1024;
   return -1;
 }
 
-LimitedChild RunWithRoom(std::int64_t room, const std::function<int()>& step) {
-  auto run = [room](const std::function<int()>& f, rusage& usage) {
+// The same under the limit of another resource, whose use the field counts.
+LimitedChild RunWithRoom(std::int64_t room, const std::function<int()>& step,
+                         int resource = RLIMIT_DATA, const char* used = "VmData:") {
+  auto run = [room, resource, used](const std::function<int()>& f, rusage& usage) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       rlimit limit{};
-      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(DataSegmentBytes() + room);
-      if (DataSegmentBytes() < 0 || ::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(90);
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(StatusBytes(used) + room);
+      if (StatusBytes(used) < 0 || ::setrlimit(resource, &limit) != 0) ::_exit(90);
       ::_exit(f());
     }
     int status = 0;
@@ -157,6 +162,64 @@ TEST(KSceneBudget, ADocumentAskingForMoreThanTheMachineHoldsIsRefusedAtOnce) {
   for (const std::string& line : log.Lines())
     logged = logged || line.starts_with("KScene::RefuseLoad " + std::string(Refused));
   EXPECT_TRUE(logged);
+}
+
+// Under a limit of the process the refusal names that limit, not the
+// machine, and its figures stay sound where the memory left holds no face
+// at all: 32 MiB leave less than the boxes' vertices take.
+TEST(KSceneBudget, ARefusalUnderAProcessLimitNamesTheLimitWithSoundFigures) {
+  const std::string bytes = BoxesDocument(8, 100);
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("kscene_limit_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string said = (folder / "said.txt").string();
+  struct Case {
+    int resource;
+    const char* used;
+    std::int64_t room;
+    std::string limit;
+    bool fits;  // whether some faces fit: an "at most" to give
+  };
+  const Case cases[] = {
+      {RLIMIT_DATA, "VmData:", std::int64_t{256} << 20, "its data size limit (", true},
+      {RLIMIT_DATA, "VmData:", std::int64_t{32} << 20, "its data size limit (", false},
+      {RLIMIT_AS, "VmSize:", std::int64_t{32} << 20, "its address space limit (", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.used) + " " + std::to_string(c.room >> 20) + " MiB");
+    std::filesystem::remove(said);
+    const LimitedChild child = RunWithRoom(
+        c.room,
+        [&] {
+          KScene scene(nullptr);
+          if (scene.LoadDocument(bytes)) return 1;
+          std::ofstream(said) << scene.GetLoadProblem().Text();
+          return 0;
+        },
+        c.resource, c.used);
+    ASSERT_EQ(child.result, 0);
+    std::ifstream in(said);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string start =
+        "The file needs more memory than this process may take under " + c.limit;
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    EXPECT_NE(text.find(" GiB, ulimit -"), std::string::npos) << text;
+    EXPECT_NE(text.find("): it would build "), std::string::npos) << text;
+    EXPECT_EQ(text.find("(at most 0)"), std::string::npos) << text;
+    if (c.fits) {
+      long long most = 0;
+      const std::size_t at = text.find(" faces (at most ");
+      ASSERT_NE(at, std::string::npos) << text;
+      most = std::atoll(text.c_str() + at + 16);
+      EXPECT_GT(most, 0) << text;
+    } else {
+      // "... faces, which take 184 MiB with their vertices, and 31 MiB is left."
+      EXPECT_NE(text.find(" faces, which take "), std::string::npos) << text;
+      EXPECT_NE(text.find(" MiB with their vertices, and "), std::string::npos) << text;
+      EXPECT_TRUE(text.ends_with(" MiB is left.")) << text;
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // The budget counts what the meshes hold, so a document whose meshes fit

@@ -93,6 +93,8 @@ TEST(KProgramDataTest, ALogFolderThatCannotBeMadeIsSaidWithTheSystemsReason) {
     const std::string log = (c.stateHome / "ombrisk3d").string() + "/Ombrisk";
     EXPECT_EQ(said.rfind("ombrisk3d: the log cannot be written to " + log, 0), 0u) << said;
     EXPECT_NE(said.find(".log: " + reason + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("\nombrisk3d: log: lost\n"), std::string::npos)
+        << "the line itself: " << said;
   }
   if (before != nullptr)
     ::setenv("XDG_STATE_HOME", saved.c_str(), 1);

@@ -111,8 +111,8 @@ TEST(Prompter, AMemoryBoxThatRunsOutItselfLeavesTheNextOneToShow) {
   EXPECT_NO_THROW(ShowOutOfMemory());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             std::string("ombrisk3d: Error: ") + NotEnoughMemoryText + "\n");
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"KPrompter::ShowMessage Memory error: the box "
-                                                  "that says memory ran out could not be shown"});
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"ShowOutOfMemory Memory error: the box that "
+                                                  "says memory ran out could not be shown"});
   EXPECT_TRUE(prompter.asked.empty());
   ShowOutOfMemory();
   ASSERT_EQ(prompter.asked.size(), 1u);

@@ -68,6 +68,7 @@ class MainWindowTest : public ::testing::Test {
     setenv("HOME", home_.path().toUtf8().constData(), 1);
     // A desktop's home, with its documents folder.
     ASSERT_TRUE(QDir(home_.path()).mkpath("Documents"));
+    PrepareHome(home_.path().toStdString());
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_DOCUMENTS_DIR");
@@ -93,6 +94,10 @@ class MainWindowTest : public ::testing::Test {
     }
     ASSERT_TRUE(window->ViewsPanel().CheckViews());
   }
+
+  // What a test's home holds besides its documents folder, made before the
+  // window.
+  virtual void PrepareHome(const std::string& home) { (void)home; }
 
   void TearDown() override {
     if (window) {

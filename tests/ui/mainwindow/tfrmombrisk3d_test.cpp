@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 #include <fstream>
 
 #include "core/kmatrix.h"
@@ -80,6 +81,83 @@ TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFold
   // made, no settings file and no movie files anywhere.
   const KWorkingFolders none = KWorkingFolders::Resolve("", "");
   EXPECT_EQ(none.documents + none.openSave + none.publish + none.temp, "");
+}
+
+// A working folder that cannot be made under the documents folder gives
+// way to the data folder's, and the note says why and where documents go:
+// a file where the working folder or one of its parents should be.
+TEST(MainWindowFolders, AWorkingFolderInTheWayOfAFileGivesWayToTheDataFolder) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const std::string base = root.path().toStdString();
+  const std::string data = base + "/data/Quarnell/Ombrisk";
+  struct Case {
+    std::string documents;
+    std::string file;  // made first
+    std::string why;
+  };
+  const Case cases[] = {
+      {base + "/a", base + "/a/Quarnell/Ombrisk", "it is a file, not a folder"},
+      {base + "/b", base + "/b/Quarnell", base + "/b/Quarnell is a file, not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::create_directories(std::filesystem::path(c.file).parent_path());
+    std::ofstream(c.file) << "x";
+    const KWorkingFolders folders = KWorkingFolders::Resolve(c.documents, data);
+    EXPECT_EQ(folders.note, "The folder for your documents, " + c.documents +
+                                "/Quarnell/Ombrisk, cannot be used: " + c.why +
+                                ". Documents, settings and the movie preview's files go to " +
+                                data + " instead.");
+    EXPECT_EQ(folders.documents, data + "/");
+    EXPECT_EQ(folders.openSave, data + "/");
+    EXPECT_EQ(folders.publish, data + "/");
+    EXPECT_EQ(folders.temp, data + "/Temp/");
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(folders.temp)).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(c.file)).isFile()) << "the file is left alone";
+  }
+  // With the data folder in the way too, the note says why and the folders
+  // stay where they were meant to be.
+  std::ofstream(base + "/blocked") << "x";
+  const KWorkingFolders neither = KWorkingFolders::Resolve(base + "/a", base + "/blocked/data");
+  EXPECT_EQ(neither.note, "The folder for your documents, " + base +
+                              "/a/Quarnell/Ombrisk, cannot be used: it is a file, not a folder.");
+  EXPECT_EQ(neither.documents, base + "/a/Quarnell/Ombrisk/");
+  // All is well: nothing to say.
+  EXPECT_EQ(KWorkingFolders::Resolve(base + "/c", data).note, "");
+}
+
+// A documents folder whose working folder is a file: the start says so in
+// a warning box, with where documents go instead, and Save as opens there.
+class BlockedDocumentsTest : public MainWindowTest {
+ protected:
+  void PrepareHome(const std::string& home) override {
+    std::filesystem::create_directories(home + "/Documents/Quarnell");
+    std::ofstream(home + "/Documents/Quarnell/Ombrisk") << "not a folder";
+  }
+};
+
+TEST_F(BlockedDocumentsTest, TheStartSaysWhereDocumentsGoAndSaveAsOpensThere) {
+  const std::string instead = Home() + "/.local/share/Quarnell/Ombrisk/";
+  EXPECT_EQ(window->Host().Folders().documents, instead);
+  prompter.Answer(KPrompter::Ok);
+  window->TellFolderNote();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.caption, "Warning");
+  EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Warning);
+  EXPECT_EQ(prompter.asked[0].message.text,
+            "The folder for your documents, " + Home() +
+                "/Documents/Quarnell/Ombrisk, cannot be used: it is a file, not a folder. "
+                "Documents, settings and the movie preview's files go to " +
+                Home() + "/.local/share/Quarnell/Ombrisk instead.");
+  CreateBox(*window);
+  prompter.ChooseFile(instead + "box.omb");
+  Action(KCommand::SaveAs).Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_TRUE(prompter.asked[1].request.save);
+  EXPECT_EQ(prompter.asked[1].request.initialFolder, instead);
+  EXPECT_TRUE(std::filesystem::exists(instead + "box.omb"));
+  EXPECT_FALSE(Scene().IsModified());
 }
 
 TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
