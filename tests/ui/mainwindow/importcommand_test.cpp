@@ -567,7 +567,7 @@ TEST_F(ImportCommandTest, ACancelShownIsHonouredUntilTheLastStepWhichSaysItCanno
           window->screen()->grabWindow(0).save(artifacts + "/ui_progress_import_full.png");
       });
       Action(KCommand::ImportGeometry).Execute();
-      ASSERT_TRUE(cancel.Clicked()) << "no Cancel was clicked while the dialog showed";
+      EXPECT_TRUE(cancel.Clicked()) << "no Cancel was clicked while the dialog showed";
       EXPECT_EQ(cancel.ClickedAt() == 1000, at == 1000) << cancel.ClickedAt();
       EXPECT_FALSE(cancel.Last().shown) << "the last step began after the click";
     }
@@ -582,6 +582,7 @@ TEST_F(ImportCommandTest, ACancelShownIsHonouredUntilTheLastStepWhichSaysItCanno
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     Action(KCommand::Save).Execute();
     EXPECT_TRUE(bytes(document) == saved) << "the saved document changed";
+    if (HasFailure()) return;
   }
 
   // Let run on, the last step cannot be stopped, and says so.

@@ -58,12 +58,12 @@ class ProgressCanceller {
 
 // While it lives, follows the window's progress dialog from the moment it
 // is shown. Once the bar has reached `at` thousandths with Cancel enabled
-// it clicks Cancel, once, in the event that comes after the one the bar was
-// seen in: as a click of the user's does that comes while the work goes on
-// between two of its reports (at 1000, after the last of them). `seen`
-// runs when the bar is seen there. Once the dialog shows its last step
-// (Cancel disabled), it keeps what the dialog shows and tries Esc, the
-// window's close and Cancel on it; `at` above 1000 never clicks before.
+// it clicks Cancel, once, when the work next looks at the window's events
+// after the report that showed that value: as a click of the user's does
+// that comes while the work goes on between two of its reports (at 1000,
+// after the last of them). `seen` runs when the bar is seen there. Once the dialog shows its last
+// step (Cancel disabled), it keeps what the dialog shows and tries Esc, the window's close and
+// Cancel on it; `at` above 1000 never clicks before.
 class LateCanceller : public QObject {
  public:
   struct LastStep {
@@ -130,21 +130,26 @@ class LateCanceller : public QObject {
     auto* cancel = dialog_->findChild<QPushButton*>();
     if (cancel == nullptr || !cancel->isEnabled()) return;
     clicking_ = true;
-    // Posted from the event the bar is seen in, the click is the event
-    // after it: the one the work's next look at its events takes.
-    QPointer<QPushButton> button = cancel;
+    // The report that set the value handles the window's events twice (the
+    // modal dialog's setValue, then the report itself), a posted event
+    // each time, and the one posted last then waits for the work's next
+    // look at its events: the click comes there, as a click of the user's
+    // does that comes while the work goes on after the report.
+    Post(3, cancel, value);
+  }
+
+  void Post(int hops, QPointer<QPushButton> button, int value) {
     QMetaObject::invokeMethod(
         this,
-        [this, button, value] {
-          if (seen_) seen_();
-          QMetaObject::invokeMethod(
-              this,
-              [this, button, value] {
-                if (button == nullptr || !button->isEnabled()) return;
-                clickedAt_ = value;
-                QTest::mouseClick(button, Qt::LeftButton);
-              },
-              Qt::QueuedConnection);
+        [this, hops, button, value] {
+          if (hops == 2 && seen_) seen_();
+          if (hops > 1) {
+            Post(hops - 1, button, value);
+            return;
+          }
+          if (button == nullptr || !button->isEnabled()) return;
+          clickedAt_ = value;
+          QTest::mouseClick(button, Qt::LeftButton);
         },
         Qt::QueuedConnection);
   }
