@@ -60,6 +60,22 @@ class DocumentTest : public MainWindowTest {
     EXPECT_TRUE(Scene().SaveAs(path));
     return path;
   }
+
+  // A small document that takes a while to open: its boxes, at their
+  // largest, are built only when it opens (120,000 faces each). Empty when
+  // it could not be made.
+  std::string BoxesDocument(int count) {
+    const std::string path = Home() + "/boxes.omb";
+    KScene boxes(nullptr);
+    for (int i = 0; i < count; ++i)
+      if (boxes.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                                nullptr) == nullptr)
+        return {};
+    for (auto& [id, resource] : boxes.Objects().Resources())
+      dynamic_cast<KGeometryResourceBoxCreator*>(KGeometryResourceBaseCreator::Of(resource.get()))
+          ->CreatorParameters.Segments = 100;
+    return boxes.SaveAs(path) ? path : std::string();
+  }
 };
 
 TEST(MainWindowRecentFiles, TheListRotatesByWhereTheDocumentWas) {
@@ -306,19 +322,8 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
 // 3.6 million faces) shows its progress; Cancel keeps the open scene and
 // its history, with no error box.
 TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
-  const std::string path = Home() + "/boxes.omb";
-  {
-    KScene boxes(nullptr);
-    for (int i = 0; i < 30; ++i)
-      ASSERT_NE(boxes.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
-                                                                      nullptr, nullptr),
-                nullptr);
-    // The largest boxes, built only when the document opens.
-    for (auto& [id, resource] : boxes.Objects().Resources())
-      dynamic_cast<KGeometryResourceBoxCreator*>(KGeometryResourceBaseCreator::Of(resource.get()))
-          ->CreatorParameters.Segments = 100;
-    ASSERT_TRUE(boxes.SaveAs(path));
-  }
+  const std::string path = BoxesDocument(30);
+  ASSERT_FALSE(path.empty());
   window->Host().Action(KCommand::CreateSphere)->Execute();
   KScene* before = window->Host().Scene();
   const std::size_t undo = window->Host().History()->GetUndoCount();
@@ -342,18 +347,8 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
 // document it saves, every time; let run on, the dialog says that the last
 // step cannot be cancelled, with Cancel disabled, and the document opens.
 TEST_F(DocumentTest, AnOpeningCancelledAtItsLastMomentKeepsTheScene) {
-  const std::string path = Home() + "/boxes.omb";
-  {
-    KScene boxes(nullptr);
-    for (int i = 0; i < 12; ++i)
-      ASSERT_NE(boxes.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
-                                                                      nullptr, nullptr),
-                nullptr);
-    for (auto& [id, resource] : boxes.Objects().Resources())
-      dynamic_cast<KGeometryResourceBoxCreator*>(KGeometryResourceBaseCreator::Of(resource.get()))
-          ->CreatorParameters.Segments = 100;
-    ASSERT_TRUE(boxes.SaveAs(path));
-  }
+  const std::string path = BoxesDocument(12);
+  ASSERT_FALSE(path.empty());
   window->Host().Action(KCommand::CreateSphere)->Execute();
   window->Host().Action(KCommand::CreateBox)->Execute();
   ASSERT_TRUE(window->Host().History()->Undo());
