@@ -517,13 +517,13 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
 
 // A Cancel shown is a Cancel honoured until the progress dialog goes: a
 // click while the bar is full (in the work's last look at its events,
-// before the import's step goes into the history), twenty times over, and
-// clicks at points before it, each leave the scene, its undo and redo
-// steps, its modified flag and the document it saves as they were. Let
-// run on, the dialog then says that the last step cannot be cancelled
-// (build/artifacts/ui_progress_import_last_step.png), with Cancel
-// disabled, and neither Esc, its close button nor Cancel stops it: the
-// model lands whole, as one undo step.
+// before the import's step goes into the history), twenty times over,
+// Cancel held down then, and clicks at points before, each leave the
+// scene, its undo and redo steps, its modified flag and the document it
+// saves as they were. Let run on, the dialog then says that the last step
+// cannot be cancelled (build/artifacts/ui_progress_import_last_step.png),
+// with Cancel disabled, and neither Esc, its close button nor Cancel stops
+// it: the model lands whole, as one undo step.
 TEST_F(ImportCommandTest, ACancelShownIsHonouredUntilTheLastStepWhichSaysItCannotBe) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -553,20 +553,28 @@ TEST_F(ImportCommandTest, ACancelShownIsHonouredUntilTheLastStepWhichSaysItCanno
   const QString artifacts = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
   QDir().mkpath(artifacts);
 
+  // Clicks, and at the end one press held while the work commits.
   std::vector<int> rounds = {90, 490, 760};
   rounds.insert(rounds.end(), 20, 1000);
+  rounds.push_back(1000);
   int round = 0;
   for (const int at : rounds) {
-    SCOPED_TRACE(testing::Message() << "round " << ++round << ", Cancel at " << at);
+    const bool held = ++round == static_cast<int>(rounds.size());
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << ", Cancel at " << at << (held ? ", held down" : ""));
     const std::size_t asked = prompter.asked.size() + 1;  // the file
     prompter.ChooseFile(model);
     AnswerOptionsDialog(window->Objects().ImportDialog(), true);
     {
-      LateCanceller cancel(at, [&] {
-        if (round == 4)
-          window->screen()->grabWindow(0).save(artifacts + "/ui_progress_import_full.png");
-      });
+      LateCanceller cancel(
+          at,
+          [&] {
+            if (round == 4)
+              window->screen()->grabWindow(0).save(artifacts + "/ui_progress_import_full.png");
+          },
+          held);
       Action(KCommand::ImportGeometry).Execute();
+      if (held) QTest::mouseRelease(window.get(), Qt::LeftButton);
       EXPECT_TRUE(cancel.Clicked()) << "no Cancel was clicked while the dialog showed";
       EXPECT_EQ(cancel.ClickedAt() == 1000, at == 1000) << cancel.ClickedAt();
       EXPECT_FALSE(cancel.Last().shown) << "the last step began after the click";

@@ -77,8 +77,9 @@ class LateCanceller : public QObject {
     QImage picture;
   };
 
-  explicit LateCanceller(int at, std::function<void()> seen = {})
-      : at_(at), seen_(std::move(seen)) {
+  // `pressOnly`: Cancel is pressed and held, not released.
+  explicit LateCanceller(int at, std::function<void()> seen = {}, bool pressOnly = false)
+      : at_(at), seen_(std::move(seen)), pressOnly_(pressOnly) {
     QApplication::instance()->installEventFilter(this);
   }
   ~LateCanceller() override { QApplication::instance()->removeEventFilter(this); }
@@ -149,13 +150,17 @@ class LateCanceller : public QObject {
           }
           if (button == nullptr || !button->isEnabled()) return;
           clickedAt_ = value;
-          QTest::mouseClick(button, Qt::LeftButton);
+          if (pressOnly_)
+            QTest::mousePress(button, Qt::LeftButton);
+          else
+            QTest::mouseClick(button, Qt::LeftButton);
         },
         Qt::QueuedConnection);
   }
 
   int at_;
   std::function<void()> seen_;
+  bool pressOnly_;
   QPointer<QProgressDialog> dialog_;
   bool clicking_ = false;
   int clickedAt_ = -1;
