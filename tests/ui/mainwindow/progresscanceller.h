@@ -61,15 +61,15 @@ class ProgressCanceller {
 // it clicks Cancel, once, when the work next looks at the window's events
 // after the report that showed that value: as a click of the user's does
 // that comes while the work goes on between two of its reports (at 1000,
-// after the last of them). `seen` runs when the bar is seen there. Once the dialog shows its last
-// step (Cancel disabled), it keeps what the dialog shows and tries Esc, the window's close and
-// Cancel on it; `at` above 1000 never clicks before.
+// after the last of them). `seen` runs when the bar is seen there. Once
+// the dialog shows its last step (Cancel disabled), it keeps what the
+// dialog shows and tries Esc, the window's close and Cancel on it; `at`
+// above 1000 never clicks before.
 class LateCanceller : public QObject {
  public:
   struct LastStep {
     bool shown = false;
     QString label;
-    bool cancelEnabled = true;
     // Whether the dialog was still up and not cancelled after each try.
     bool stayed = false;
     // What ended it otherwise.
@@ -109,7 +109,6 @@ class LateCanceller : public QObject {
         dialog->isVisible()) {
       last_.shown = true;
       last_.label = dialog->labelText();
-      last_.cancelEnabled = cancel->isEnabled();
       last_.picture = dialog->grab().toImage();
       auto up = [dialog] { return dialog->isVisible() && !dialog->wasCanceled(); };
       QTest::keyClick(dialog, Qt::Key_Escape);
