@@ -27,7 +27,7 @@ KProgress::Part::~Part() {
 
 bool KProgress::Step(double share) {
   KProgress* sink = current;
-  if (sink == nullptr) return true;
+  if (sink == nullptr || sink->committed_) return true;
   if (sink->cancelled_) return false;
   const double whole = base + span * std::clamp(share, 0.0, 1.0);
   // A thousandth at a time; the start and the end always.
@@ -39,3 +39,15 @@ bool KProgress::Step(double share) {
 }
 
 bool KProgress::Cancelled() { return current != nullptr && current->cancelled_; }
+
+bool KProgress::Commit() {
+  KProgress* sink = current;
+  if (sink == nullptr || sink->committed_) return true;
+  if (sink->cancelled_) return false;
+  if (!sink->Finish()) {
+    sink->cancelled_ = true;
+    return false;
+  }
+  sink->committed_ = true;
+  return true;
+}

@@ -169,6 +169,9 @@ bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOp
 bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
                             const KImportOptions* options) {
   if (scene == nullptr) return false;
+  // A scene the import is taken back from is as it was, its modified flag
+  // too (a document saved before needs no saving after).
+  const bool wasModified = scene->IsModified();
   std::unique_ptr<KHistoryAction> action =
       MakeUniqueOrLog<KHistoryAction>("IM: Memory allocation error (action)", scene->GetHistory());
   if (action == nullptr) return false;
@@ -214,9 +217,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
       anyMesh = !builder.createdInstances.empty();
     }
   });
-  // A cancelled import is taken back like a failed one; the last chance to
-  // cancel is here, the whole work done: from here on the import ends
-  // without asking again.
+  // A cancelled import is taken back like a failed one.
   if (built && !KProgress::Cancelled()) KProgress::Step(1.0);
   if (KProgress::Cancelled()) {
     WriteErrorLog("IM: '%s' import cancelled", fileName.c_str());
@@ -248,10 +249,17 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
                              : KFileProblem::EmptyMeshes());
     built = false;
   }
+  // The last chance to cancel is here, the whole work done and checked:
+  // from here on the import ends without asking again.
+  if (built && !KProgress::Commit()) {
+    WriteErrorLog("IM: '%s' import cancelled", fileName.c_str());
+    built = false;
+  }
   if (!built) {
     // Everything the build made is taken back, newest first; the action is
     // then dropped without reaching the history.
     action->Rollback();
+    if (!wasModified) scene->ClearModified();
     return false;
   }
   problem_ = {};

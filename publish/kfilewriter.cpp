@@ -103,6 +103,9 @@ bool KFileWriter::WriteTogether(std::span<const Part> parts, KFileFailure* failu
     done += PartSize(part);
     if (!KProgress::Step(total == 0 ? 1.0 : static_cast<double>(done) / total)) return false;
   }
+  // The last chance to cancel: from here on the parts replace their
+  // targets.
+  if (!KProgress::Commit()) return false;
 
   // What each target held, kept beside it until every part is in place, so
   // that a failed rename can put back the targets replaced before it.

@@ -37,8 +37,9 @@ class KFileWriter {
   // in order, and when one cannot, those replaced before get their old
   // files back (or go, where there were none), so after any failure every
   // target is as it was. The share of the bytes written whole is told to
-  // the progress in force as each part is ready; a cancel by then writes
-  // nothing (and sets no failure). On failure returns false and stores the
+  // the progress in force as each part is ready; a cancel by then, or at
+  // the commit that comes with every part ready, writes nothing (and sets
+  // no failure). On failure returns false and stores the
   // first file that failed, with its reason, in `failure`: the target that
   // could not be written, or the file a part copies that could not be read.
   static bool WriteTogether(std::span<const Part> parts, KFileFailure* failure = nullptr);

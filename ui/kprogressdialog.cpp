@@ -1,17 +1,49 @@
 #include "ui/kprogressdialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
 constexpr int Steps = 1000;
 
+// The dialog, which once its work has committed neither closes nor cancels:
+// Esc and the window's close button do what Cancel does until then.
+class KCommittedProgressDialog : public QProgressDialog {
+ public:
+  using QProgressDialog::QProgressDialog;
+  void SetCommitted() {
+    committed_ = true;
+    // Cancel and the close button tell `canceled`; Esc is a shortcut of the
+    // dialog's own.
+    disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
+    for (QShortcut* shortcut : findChildren<QShortcut*>()) shortcut->setEnabled(false);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (committed_) {
+      event->ignore();
+      return;
+    }
+    QProgressDialog::closeEvent(event);
+  }
+  void reject() override {
+    if (!committed_) QProgressDialog::reject();
+  }
+
+ private:
+  bool committed_ = false;
+};
+
 }  // namespace
 
-KProgressDialog::KProgressDialog(QWidget* owner, const QString& text)
-    : owner_(owner), text_(text), scope_(this) {
+KProgressDialog::KProgressDialog(QWidget* owner, const QString& text, const QString& lastStep)
+    : owner_(owner), text_(text), lastStep_(lastStep), scope_(this) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   started_.start();
   painted_.start();
@@ -39,7 +71,9 @@ bool KProgressDialog::Report(double share) {
   painted_.restart();
   if (dialog_ == nullptr) {
     if (started_.elapsed() < ShowAfterMs || share >= 1.0) return true;
-    dialog_ = new QProgressDialog(text_, QStringLiteral("Cancel"), 0, Steps, owner_);
+    dialog_ = new KCommittedProgressDialog(text_, QString(), 0, Steps, owner_);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), dialog_);
+    dialog_->setCancelButton(cancel_);
     // Titled with the command, so that the window says what it waits for.
     dialog_->setWindowTitle(text_.section(QLatin1Char(' '), 0, 0));
     dialog_->setWindowModality(Qt::WindowModal);
@@ -54,4 +88,24 @@ bool KProgressDialog::Report(double share) {
   QCoreApplication::processEvents();
   if (dialog_ != nullptr && dialog_->wasCanceled()) cancelled_ = true;
   return !cancelled_;
+}
+
+bool KProgressDialog::Finish() {
+  if (cancelled_) return false;
+  // Cancel was never shown: nothing to take.
+  if (dialog_ == nullptr) return true;
+  // A click on Cancel since the last report, or Cancel held down now, is
+  // the user's cancel.
+  QCoreApplication::processEvents();
+  if (dialog_ == nullptr || dialog_->wasCanceled() || (cancel_ != nullptr && cancel_->isDown())) {
+    cancelled_ = true;
+    return false;
+  }
+  static_cast<KCommittedProgressDialog*>(dialog_.data())->SetCommitted();
+  dialog_->setLabelText(text_ + QLatin1Char('\n') + lastStep_);
+  dialog_->setValue(Steps);
+  if (cancel_ != nullptr) cancel_->setEnabled(false);
+  // Shown at once; what the user presses from now on waits for the end.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return true;
 }

@@ -7,6 +7,7 @@
 
 #include "core/kprogress.h"
 
+class QPushButton;
 class QWidget;
 
 // The progress of a long command of the window (opening a document,
@@ -16,23 +17,32 @@ class QWidget;
 // taken longer than ShowAfterMs; every report repaints it and lets the
 // window handle its events (at most every RepaintMs), so the window never
 // freezes, and Cancel stops the work, which then leaves everything as it
-// was.
+// was. A Cancel pressed since the last report is taken at the work's commit
+// (KProgress::Commit); from then on the dialog shows the last step's text
+// under its own, and its Cancel, Esc and close button are disabled: that
+// step is not stopped.
 class KProgressDialog : public KProgress {
  public:
   static constexpr int ShowAfterMs = 400;
   static constexpr int RepaintMs = 30;
 
-  KProgressDialog(QWidget* owner, const QString& text);
+  // `lastStep` says what the work does once it has committed.
+  KProgressDialog(QWidget* owner, const QString& text, const QString& lastStep);
   ~KProgressDialog() override;
 
   bool Report(double share) override;
   // Whether the user pressed Cancel (the command then says nothing more).
   bool WasCancelled() const { return cancelled_; }
 
+ protected:
+  bool Finish() override;
+
  private:
   QWidget* owner_;
   QString text_;
+  QString lastStep_;
   QPointer<QProgressDialog> dialog_;
+  QPointer<QPushButton> cancel_;
   QElapsedTimer started_;
   QElapsedTimer painted_;
   bool cancelled_ = false;

@@ -46,4 +46,33 @@ TEST(KProgress, ACancelHoldsForTheRestOfTheScope) {
   EXPECT_EQ(sink.shares.size(), 2u);
 }
 
+// The commit is the work's last chance to stop: a sink that says stop
+// there cancels (and one that said stop before is not asked); once the
+// work has committed, nothing stops it and the sink hears no more.
+TEST(KProgress, TheCommitIsTheLastChanceToCancel) {
+  EXPECT_TRUE(KProgress::Commit());
+  struct Case {
+    double stopAt;
+    bool commitGoesOn;
+    bool committed;
+    int asked;
+  };
+  for (const Case& c :
+       {Case{2.0, true, true, 1}, Case{2.0, false, false, 1}, Case{0.5, true, false, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.stopAt << " " << c.commitGoesOn);
+    RecordingProgress sink(c.stopAt);
+    sink.atCommit = [&] { return c.commitGoesOn; };
+    KProgress::Scope scope(&sink);
+    KProgress::Step(0.6);
+    EXPECT_EQ(KProgress::Commit(), c.committed);
+    EXPECT_EQ(sink.commits, c.asked);
+    EXPECT_EQ(KProgress::Cancelled(), !c.committed);
+    const std::size_t reported = sink.shares.size();
+    EXPECT_EQ(KProgress::Step(1.0), c.committed);
+    EXPECT_EQ(KProgress::Commit(), c.committed);
+    EXPECT_EQ(sink.commits, c.asked) << "asked once";
+    EXPECT_EQ(sink.shares.size(), reported) << "told nothing after the commit";
+  }
+}
+
 }  // namespace

@@ -143,4 +143,50 @@ TEST(KImportLargeScene, ACancelledImportLeavesTheSceneAsItWas) {
   }
 }
 
+// The import's commit comes with the whole work done and told (the share
+// at 1) and before its step goes into the history: a cancel there takes
+// the import back whole, the scene's modified flag too; a commit let
+// through lands the import as one undo step.
+TEST(KImportLargeScene, TheCommitComesWithTheWorkDoneBeforeTheStepGoesIn) {
+  modelfiles::TempFolder folder;
+  const std::string model = folder.Path("grid.stl");
+  WriteGridStl(model, 200, 200);
+  KHistory history;
+  KScene scene(&history);
+  ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
+                                                                  nullptr, nullptr),
+            nullptr);
+  scene.ClearModified();
+  // The dump without its first line, the counters.
+  auto objects = [&] {
+    const std::string dump = DumpScene(scene);
+    return dump.substr(dump.find('\n'));
+  };
+  const std::string before = objects();
+  for (const bool goOn : {false, true}) {
+    SCOPED_TRACE(goOn);
+    RecordingProgress progress;
+    progress.atCommit = [&] {
+      EXPECT_FALSE(progress.shares.empty());
+      if (!progress.shares.empty()) EXPECT_DOUBLE_EQ(progress.shares.back(), 1.0);
+      EXPECT_EQ(history.GetUndoCount(), 1u) << "the step went in before the commit";
+      EXPECT_EQ(SceneFaces(scene), 12 + 80000) << "the import is built whole by then";
+      return goOn;
+    };
+    KProgress::Scope scope(&progress);
+    LogCapture log;
+    EXPECT_EQ(ImportGeometry(&scene, model, nullptr), goOn);
+    EXPECT_EQ(progress.commits, 1);
+    if (goOn) {
+      EXPECT_EQ(history.GetUndoCount(), 2u);
+      EXPECT_TRUE(scene.IsModified());
+    } else {
+      EXPECT_EQ(log.Lines().back(), "IM: '" + model + "' import cancelled");
+      EXPECT_EQ(objects(), before);
+      EXPECT_EQ(history.GetUndoCount(), 1u);
+      EXPECT_FALSE(scene.IsModified());
+    }
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "publishtestsupport.h"
+#include "support/recordingprogress.h"
 
 namespace {
 
@@ -78,6 +79,41 @@ TEST_F(KFileWriterTest, FilesWrittenTogetherAreAllNewOrAllAsTheyWere) {
   EXPECT_EQ(ReadFileText(dir_ / "old.swf"), "old");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "copy.js"));
   EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"old.swf", "source.js"}));
+}
+
+// The files' commit comes with every part written whole beside its target
+// and no target replaced yet: a cancel there leaves the targets and the
+// folder as they were, with no failure; a commit let through replaces them.
+TEST_F(KFileWriterTest, FilesWrittenTogetherCommitOnceAllAreReady) {
+  { std::ofstream(dir_ / "old.swf") << "old"; }
+  const std::string_view text = "new";
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  const std::vector<KFileWriter::Part> parts = {{dir_ / "old.swf", bytes, {}},
+                                                {dir_ / "page.html", bytes, {}}};
+  for (const bool goOn : {false, true}) {
+    SCOPED_TRACE(goOn);
+    RecordingProgress progress;
+    progress.atCommit = [&] {
+      EXPECT_DOUBLE_EQ(progress.shares.back(), 1.0);
+      EXPECT_EQ(ReadFileText(dir_ / "old.swf"), "old");
+      EXPECT_FALSE(std::filesystem::exists(dir_ / "page.html"));
+      EXPECT_EQ(FilesBelow(dir_).size(), 3u) << "the two parts beside the old file";
+      return goOn;
+    };
+    KProgress::Scope scope(&progress);
+    KFileFailure failure;
+    EXPECT_EQ(KFileWriter::WriteTogether(parts, &failure), goOn);
+    EXPECT_EQ(progress.commits, 1);
+    EXPECT_FALSE(failure.IsSet());
+    if (goOn) {
+      EXPECT_EQ(ReadFileText(dir_ / "old.swf"), "new");
+      EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"old.swf", "page.html"}));
+    } else {
+      EXPECT_EQ(ReadFileText(dir_ / "old.swf"), "old");
+      EXPECT_EQ(FilesBelow(dir_), std::set<std::string>{"old.swf"});
+    }
+  }
 }
 
 // A published file reached by a link, or kept private, stays so; one the

@@ -1,8 +1,10 @@
 #pragma once
 
 // A progress sink for tests: keeps every share reported and asks the work
-// to stop once a share reaches stopAt.
+// to stop once a share reaches stopAt; at the work's commit it asks
+// `atCommit` when one is set (false cancels there) and counts the commit.
 
+#include <functional>
 #include <vector>
 
 #include "core/kprogress.h"
@@ -21,6 +23,14 @@ class RecordingProgress : public KProgress {
     return true;
   }
   std::vector<double> shares;
+  std::function<bool()> atCommit;
+  int commits = 0;
+
+ protected:
+  bool Finish() override {
+    ++commits;
+    return !atCommit || atCommit();
+  }
 
  private:
   double stopAt_;

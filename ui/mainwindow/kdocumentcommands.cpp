@@ -251,9 +251,12 @@ bool KDocumentCommands::OpenScene(const std::string& path) {
   bool ok = false;
   bool cancelled = false;
   {
-    KProgressDialog progress(host_.Window(),
-                             QStringLiteral("Opening %1...").arg(QString::fromStdString(path)));
-    ok = loaded->Load(path);
+    KProgressDialog progress(
+        host_.Window(), QStringLiteral("Opening %1...").arg(QString::fromStdString(path)),
+        QStringLiteral("Showing the document: this last step cannot be cancelled."));
+    // The last chance to cancel is with the document read whole, before it
+    // replaces the scene.
+    ok = loaded->Load(path) && KProgress::Commit();
     cancelled = progress.WasCancelled();
   }
   if (!ok) {

@@ -505,7 +505,8 @@ void KObjectCommands::ImportGeometryExecute() {
   host_.HoldSceneRefresh();
   {
     KProgressDialog progress(
-        host_.Window(), QStringLiteral("Importing %1...").arg(QString::fromStdString(fileName)));
+        host_.Window(), QStringLiteral("Importing %1...").arg(QString::fromStdString(fileName)),
+        QStringLiteral("Adding the model to the scene: this last step cannot be cancelled."));
     imported = ImportGeometry(scene, fileName, &options, &problem);
     cancelled = progress.WasCancelled();
   }

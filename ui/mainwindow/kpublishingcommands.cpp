@@ -95,7 +95,8 @@ void KPublishingCommands::PublishExecute() {
   bool cancelled = false;
   {
     KProgressDialog progress(
-        window, QStringLiteral("Publishing %1...").arg(QString::fromStdString(chosen)));
+        window, QStringLiteral("Publishing %1...").arg(QString::fromStdString(chosen)),
+        QStringLiteral("Replacing the files: this last step cannot be cancelled."));
     result = commands.Publish(chosen, projection, KProgramData::PlayerFolder());
     cancelled = progress.WasCancelled();
   }

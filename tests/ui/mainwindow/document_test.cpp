@@ -60,6 +60,22 @@ class DocumentTest : public MainWindowTest {
     EXPECT_TRUE(Scene().SaveAs(path));
     return path;
   }
+
+  // A small document that takes a while to open: its boxes, at their
+  // largest, are built only when it opens (120,000 faces each). Empty when
+  // it could not be made.
+  std::string BoxesDocument(int count) {
+    const std::string path = Home() + "/boxes.omb";
+    KScene boxes(nullptr);
+    for (int i = 0; i < count; ++i)
+      if (boxes.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                                nullptr) == nullptr)
+        return {};
+    for (auto& [id, resource] : boxes.Objects().Resources())
+      dynamic_cast<KGeometryResourceBoxCreator*>(KGeometryResourceBaseCreator::Of(resource.get()))
+          ->CreatorParameters.Segments = 100;
+    return boxes.SaveAs(path) ? path : std::string();
+  }
 };
 
 TEST(MainWindowRecentFiles, TheListRotatesByWhereTheDocumentWas) {
@@ -306,19 +322,8 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
 // 3.6 million faces) shows its progress; Cancel keeps the open scene and
 // its history, with no error box, and the window active.
 TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
-  const std::string path = Home() + "/boxes.omb";
-  {
-    KScene boxes(nullptr);
-    for (int i = 0; i < 30; ++i)
-      ASSERT_NE(boxes.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
-                                                                      nullptr, nullptr),
-                nullptr);
-    // The largest boxes, built only when the document opens.
-    for (auto& [id, resource] : boxes.Objects().Resources())
-      dynamic_cast<KGeometryResourceBoxCreator*>(KGeometryResourceBaseCreator::Of(resource.get()))
-          ->CreatorParameters.Segments = 100;
-    ASSERT_TRUE(boxes.SaveAs(path));
-  }
+  const std::string path = BoxesDocument(30);
+  ASSERT_FALSE(path.empty());
   window->Host().Action(KCommand::CreateSphere)->Execute();
   KScene* before = window->Host().Scene();
   const std::size_t undo = window->Host().History()->GetUndoCount();
@@ -342,6 +347,60 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   EXPECT_EQ(window->Host().History()->GetUndoCount(), undo);
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// An opening cancelled at its last moment (the document read whole, the bar
+// full) or before keeps the open scene, its undo and redo steps and the
+// document it saves, every time; let run on, the dialog says that the last
+// step cannot be cancelled, with Cancel disabled, and the document opens.
+TEST_F(DocumentTest, AnOpeningCancelledAtItsLastMomentKeepsTheScene) {
+  const std::string path = BoxesDocument(12);
+  ASSERT_FALSE(path.empty());
+  window->Host().Action(KCommand::CreateSphere)->Execute();
+  window->Host().Action(KCommand::CreateBox)->Execute();
+  ASSERT_TRUE(window->Host().History()->Undo());
+  const std::string document = Home() + "/scene.omb";
+  prompter.ChooseFile(document);
+  Action(KCommand::SaveAs).Execute();
+  const std::string saved = ReadBytes(document);
+  ASSERT_FALSE(saved.empty());
+  KScene* before = window->Host().Scene();
+  const std::size_t undo = window->Host().History()->GetUndoCount();
+  const std::size_t redo = window->Host().History()->GetRedoCount();
+  ASSERT_EQ(redo, 1u);
+  prompter.asked.clear();
+  int round = 0;
+  for (const int at : {500, 1000, 1000, 1000}) {
+    SCOPED_TRACE(testing::Message() << "round " << ++round << ", Cancel at " << at);
+    bool opened = true;
+    {
+      LateCanceller cancel(at);
+      opened = window->Documents().OpenScene(path);
+      EXPECT_TRUE(cancel.Clicked()) << "no Cancel was clicked while the dialog showed";
+      EXPECT_EQ(cancel.ClickedAt() == 1000, at == 1000) << cancel.ClickedAt();
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(prompter.asked.empty()) << "no error box";
+    EXPECT_EQ(window->Host().Scene(), before);
+    EXPECT_EQ(Scene().GetPath(), document);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), undo);
+    EXPECT_EQ(window->Host().History()->GetRedoCount(), redo);
+    EXPECT_FALSE(Scene().IsModified());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Action(KCommand::Save).Execute();
+    EXPECT_TRUE(ReadBytes(document) == saved) << "the saved document changed";
+    if (HasFailure()) return;
+  }
+
+  LateCanceller watch(1001);
+  EXPECT_TRUE(window->Documents().OpenScene(path));
+  ASSERT_TRUE(watch.Last().shown) << "the dialog never disabled Cancel for its last step";
+  EXPECT_TRUE(
+      watch.Last().label.endsWith("\nShowing the document: this last step cannot be cancelled."))
+      << watch.Last().label.toStdString();
+  EXPECT_TRUE(watch.Last().stayed) << watch.Last().gone.toStdString() << " ended the last step";
+  EXPECT_EQ(Scene().GetPath(), path);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 12u);
 }
 
 // Save does the same from the File menu (a click on its item) and from

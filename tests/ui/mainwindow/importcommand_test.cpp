@@ -23,8 +23,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "history/khistory.h"
 #include "import/kimportoptions.h"
@@ -514,6 +516,108 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
   EXPECT_EQ(Scene().Selection().GetId(), selected);
   EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A Cancel shown is a Cancel honoured until the progress dialog goes: a
+// click while the bar is full (in the work's last look at its events,
+// before the import's step goes into the history), twenty times over,
+// Cancel held down then, and clicks at points before, each leave the
+// scene, its undo and redo steps, its modified flag and the document it
+// saves as they were. Let run on, the dialog then says that the last step
+// cannot be cancelled (build/artifacts/ui_progress_import_last_step.png),
+// with Cancel disabled, and neither Esc, its close button nor Cancel stops
+// it: the model lands whole, as one undo step.
+TEST_F(ImportCommandTest, ACancelShownIsHonouredUntilTheLastStepWhichSaysItCannotBe) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string model = folder.path().toStdString() + "/large.stl";
+  WriteGridStl(model, 1000, 1000);
+  Action(KCommand::CreateBox).Execute();
+  Action(KCommand::CreateSphere).Execute();
+  ASSERT_TRUE(window->Host().History()->Undo());
+  const std::string document = Home() + "/scene.omb";
+  prompter.ChooseFile(document);
+  Action(KCommand::SaveAs).Execute();
+  ASSERT_EQ(Scene().GetPath(), document);
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string saved = bytes(document);
+  ASSERT_FALSE(saved.empty());
+  const std::size_t instances = Scene().Objects().Instances().size();
+  const std::size_t resources = Scene().Objects().Resources().size();
+  const std::size_t materials = Scene().Objects().Materials().size();
+  const std::size_t undo = window->Host().History()->GetUndoCount();
+  const std::size_t redo = window->Host().History()->GetRedoCount();
+  const unsigned selected = Scene().Selection().GetId();
+  ASSERT_EQ(redo, 1u);
+  ASSERT_FALSE(Scene().IsModified());
+  const QString artifacts = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+  QDir().mkpath(artifacts);
+
+  // Clicks, and at the end one press held while the work commits.
+  std::vector<int> rounds = {90, 490, 760};
+  rounds.insert(rounds.end(), 20, 1000);
+  rounds.push_back(1000);
+  int round = 0;
+  for (const int at : rounds) {
+    const bool held = ++round == static_cast<int>(rounds.size());
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << ", Cancel at " << at << (held ? ", held down" : ""));
+    const std::size_t asked = prompter.asked.size() + 1;  // the file
+    prompter.ChooseFile(model);
+    AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+    {
+      LateCanceller cancel(
+          at,
+          [&] {
+            if (round == 4)
+              window->screen()->grabWindow(0).save(artifacts + "/ui_progress_import_full.png");
+          },
+          held);
+      Action(KCommand::ImportGeometry).Execute();
+      if (held) QTest::mouseRelease(window.get(), Qt::LeftButton);
+      EXPECT_TRUE(cancel.Clicked()) << "no Cancel was clicked while the dialog showed";
+      EXPECT_EQ(cancel.ClickedAt() == 1000, at == 1000) << cancel.ClickedAt();
+      EXPECT_FALSE(cancel.Last().shown) << "the last step began after the click";
+    }
+    EXPECT_EQ(Scene().Objects().Instances().size(), instances);
+    EXPECT_EQ(Scene().Objects().Resources().size(), resources);
+    EXPECT_EQ(Scene().Objects().Materials().size(), materials);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), undo);
+    EXPECT_EQ(window->Host().History()->GetRedoCount(), redo);
+    EXPECT_EQ(Scene().Selection().GetId(), selected);
+    EXPECT_FALSE(Scene().IsModified());
+    EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Action(KCommand::Save).Execute();
+    EXPECT_TRUE(bytes(document) == saved) << "the saved document changed";
+    if (HasFailure()) return;
+  }
+
+  // Let run on, the last step cannot be stopped, and says so.
+  prompter.ChooseFile(model);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  {
+    LateCanceller watch(1001);
+    Action(KCommand::ImportGeometry).Execute();
+    EXPECT_FALSE(watch.Clicked());
+    const LateCanceller::LastStep& last = watch.Last();
+    ASSERT_TRUE(last.shown) << "the dialog never disabled Cancel for its last step";
+    EXPECT_TRUE(
+        last.label.endsWith("\nAdding the model to the scene: this last step cannot be cancelled."))
+        << last.label.toStdString();
+    EXPECT_TRUE(last.stayed) << last.gone.toStdString() << " ended the last step";
+    last.picture.save(artifacts + "/ui_progress_import_last_step.png");
+  }
+  EXPECT_EQ(Scene().Objects().Instances().size(), instances + 1);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), undo + 1);
+  EXPECT_EQ(window->Host().History()->GetRedoCount(), 0u);
+  EXPECT_TRUE(Scene().IsModified());
+  ASSERT_TRUE(window->Host().History()->Undo());
+  EXPECT_EQ(Scene().Objects().Instances().size(), instances);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

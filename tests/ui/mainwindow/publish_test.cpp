@@ -19,8 +19,10 @@
 
 #include "../fakemovieplayer.h"
 #include "mainwindowfixture.h"
+#include "progresscanceller.h"
 #include "publish/kpageplayer.h"
 #include "publish/kscenepublishcommands.h"
+#include "support/gridstl.h"
 #include "ui/tfrmpreview.h"
 
 namespace fs = std::filesystem;
@@ -368,6 +370,55 @@ TEST_F(PublishTest, AFolderThatCannotBePublishedIntoIsNamedWithTheSystemsReason)
   }
   EXPECT_TRUE(fs::is_empty(readOnly));
   ::chmod(readOnly.c_str(), 0755);
+}
+
+// A publish cancelled at its last moment (every file written whole beside
+// its target, the bar full) or before, while it writes, leaves the folder
+// as the publish before left it, every time, with no box; let run on, the
+// dialog says that its last step cannot be cancelled, with Cancel
+// disabled, and the files are replaced.
+TEST_F(PublishTest, APublishCancelledAtItsLastMomentLeavesTheFolderAsItWas) {
+  const std::string model = Home() + "/terrain.stl";
+  WriteGridStl(model, 600, 600);
+  prompter.ChooseFile(model);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  Action(KCommand::ImportGeometry).Execute();
+  ASSERT_EQ(Scene().Objects().Instances().size(), 1u);
+  const std::string folder = Folder("out");
+  prompter.ChooseFile(folder + "scene");
+  Action(KCommand::Publish).Execute();
+  const auto published = Tree(folder);
+  ASSERT_TRUE(published.count("scene.swf")) << "the first publish wrote no movie";
+  // A change that a publish which went through would show.
+  Action(KCommand::CreateBox).Execute();
+  int round = 0;
+  for (const int at : {800, 1000, 1000, 1000}) {
+    SCOPED_TRACE(testing::Message() << "round " << ++round << ", Cancel at " << at);
+    prompter.ChooseFile(folder + "scene");
+    const std::size_t asked = prompter.asked.size() + 1;  // the file
+    {
+      LateCanceller cancel(at);
+      Action(KCommand::Publish).Execute();
+      EXPECT_TRUE(cancel.Clicked()) << "no Cancel was clicked while the dialog showed";
+      EXPECT_EQ(cancel.ClickedAt() == 1000, at == 1000) << cancel.ClickedAt();
+    }
+    EXPECT_TRUE(Tree(folder) == published) << "the folder changed";
+    EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    if (HasFailure()) return;
+  }
+
+  prompter.ChooseFile(folder + "scene");
+  LateCanceller watch(1001);
+  Action(KCommand::Publish).Execute();
+  ASSERT_TRUE(watch.Last().shown) << "the dialog never disabled Cancel for its last step";
+  EXPECT_TRUE(
+      watch.Last().label.endsWith("\nReplacing the files: this last step cannot be cancelled."))
+      << watch.Last().label.toStdString();
+  EXPECT_TRUE(watch.Last().stayed) << watch.Last().gone.toStdString() << " ended the last step";
+  const auto republished = Tree(folder);
+  EXPECT_EQ(republished.size(), published.size());
+  EXPECT_NE(republished.at("scene.swf"), published.at("scene.swf"));
 }
 
 }  // namespace
