@@ -9,6 +9,7 @@
 
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kmemoryreserve.h"
 #include "platform/kprompter.h"
 
 KApplication::KApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -35,8 +36,18 @@ void KApplication::KeepPaintThreads() {
 }
 
 bool KApplication::notify(QObject* receiver, QEvent* event) {
+  // Qt's raster painting does not check what it allocates (the spans of a
+  // clip, for one) and crashes where an allocation fails: a paint the
+  // process limit leaves too little room for is given the reserve, which
+  // is taken again once the paint is done. The paints inside it find the
+  // room already given.
+  const bool paint = event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest ||
+                     event->type() == QEvent::UpdateLater || event->type() == QEvent::Expose;
+  const bool lent = paint && KMemoryReserve::ReleaseUnlessRoom(PaintRoom);
   bool handled = false;
-  if (TryAllocate([&] { handled = QApplication::notify(receiver, event); })) return handled;
+  const bool done = TryAllocate([&] { handled = QApplication::notify(receiver, event); });
+  if (lent) KMemoryReserve::Restore();
+  if (done) return handled;
   WriteErrorLog("KApplication::notify Memory error: an event's handler ran out of memory");
   // A dialog left half-built or half-filled is of no use: it goes as if the
   // user had cancelled it, and its command with it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <cstdint>
 
 // The program's application object. Running out of memory inside an
 // event's handler (a file dialog's folder model, a paint, a command) comes
@@ -21,6 +22,11 @@ class KApplication : public QApplication {
   // the paint, and the program with it. Called once the program has
   // started, while there is room.
   static void KeepPaintThreads();
+
+  // The room a paint takes: where a limit of the process leaves less, the
+  // memory reserve is given back for the paint (Qt's painting crashes
+  // instead of failing when an allocation fails).
+  static constexpr std::int64_t PaintRoom = std::int64_t{16} << 20;
 
   // How many threads painting shares its work out to.
   static constexpr int PaintThreads = 4;

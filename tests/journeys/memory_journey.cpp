@@ -363,7 +363,8 @@ TEST_F(MemoryLimitJourney, APrimitivesRebuildAndItsUndoAtTheLimitKeepTheMesh) {
     SCOPED_TRACE(name);
     press();
     const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
-    EXPECT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    EXPECT_TRUE(driver_.ProgramRunning())
+        << "ended with status " << driver_.WaitForExit(0) << ": " << driver_.ProgramErrors();
     EXPECT_LE(seen.size(), 1u) << "more than one box for one command";
     if (!seen.empty()) EXPECT_EQ(seen.front(), "Error");
     refusals += seen.empty() ? 0 : 1;
