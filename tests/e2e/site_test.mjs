@@ -24,7 +24,8 @@
 // A play of the resizing page in which the player dies in the engine
 // (`playerCrash` in engines.mjs) fails and says so; in WebKitGTK, where
 // that comes of the engine alone, the page is played once more in new
-// browsers first.
+// browsers first. So is a page of an upload gone wrong whose sentence did
+// not come where the player died.
 //
 //   node site_test.mjs <publish_page_writer> <player folder> <still-torus movie.swf> <work folder> [engine ...]
 //
@@ -287,7 +288,7 @@ async function runBroken(engine, browser, server, b) {
     if (failures.length > 0) failures.push(`console:\n    ${page.consoleLines.slice(-20).join('\n    ')}`);
     return failures;
   } finally {
-    await page.close();
+    await closePage(page);
   }
 }
 
@@ -335,11 +336,24 @@ try {
       report(`${engine} resizing page: the scene covers the window, its middle where it is at 1920x1080`, failures, ((Date.now() - started) / 1000).toFixed(1));
       for (const b of broken) {
         started = Date.now();
-        try {
-          failures = await runBroken(engine, browser, server, b);
-        } catch (e) {
-          failures = [`the browser failed: ${e.stack || e}`];
+        const play = async () => {
+          crash = null;
+          try {
+            return await runBroken(engine, browser, server, b);
+          } catch (e) {
+            return [`the browser failed: ${e.stack || e}`];
+          }
+        };
+        failures = await play();
+        // The player can die in WebKitGTK's WebAssembly before it asks for
+        // the movie, and then the page has nothing to name: as above.
+        if (failures.length > 0 && crash && engine === 'webkit') {
+          console.log(`     ${engine}: the player died in the engine (${crash}); the page ${b.name} is played again in a new browser`);
+          await browser.close();
+          browser = await launchEngine(engine);
+          failures = await play();
         }
+        if (failures.length > 0 && crash) failures.push(`the player died in the engine: ${crash}`);
         report(`${engine} ${b.name}: the page names what is wrong`, failures, ((Date.now() - started) / 1000).toFixed(1));
       }
     } finally {
