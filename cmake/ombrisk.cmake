@@ -167,6 +167,58 @@ endfunction()
 # ../shared/corpus beside the checkout, never copied in.
 get_filename_component(OMBRISK_CORPUS_DIR "${PROJECT_SOURCE_DIR}/../shared/corpus" ABSOLUTE)
 
+# The home of the tests: every test, and every program, browser and server
+# a test starts, runs with HOME and the XDG base folders in the build tree,
+# so that nothing in the user's home is read, made or changed (the file
+# dialog's state in ~/.config/QtProject.conf, the program's documents
+# folder, the browsers' and Mesa's caches). Mesa finds the home from the
+# account, not from HOME, when no cache folder is named to it: its cache is
+# named. tools/test.sh empties this home before each run; a test run by
+# hand with CTest uses it as the last run left it. A test that needs a home
+# of its own (a fresh one, or none) makes it and names it after these.
+set(OMBRISK_TEST_HOME ${PROJECT_BINARY_DIR}/home)
+set(OMBRISK_TEST_HOME_ENVIRONMENT
+  "HOME=${OMBRISK_TEST_HOME}"
+  "XDG_CONFIG_HOME=${OMBRISK_TEST_HOME}/.config"
+  "XDG_DATA_HOME=${OMBRISK_TEST_HOME}/.local/share"
+  "XDG_CACHE_HOME=${OMBRISK_TEST_HOME}/.cache"
+  "XDG_STATE_HOME=${OMBRISK_TEST_HOME}/.local/state"
+  "XDG_RUNTIME_DIR=${OMBRISK_TEST_HOME}/runtime"
+  "MESA_SHADER_CACHE_DIR=${OMBRISK_TEST_HOME}/.cache/mesa_shader_cache"
+  "MESA_GLSL_CACHE_DIR=${OMBRISK_TEST_HOME}/.cache/mesa_shader_cache")
+if(OMBRISK_TESTS)
+  foreach(folder .config .local/share .cache .local/state)
+    file(MAKE_DIRECTORY ${OMBRISK_TEST_HOME}/${folder})
+  endforeach()
+  # The runtime folder is the user's alone, as the XDG specification asks.
+  file(MAKE_DIRECTORY ${OMBRISK_TEST_HOME}/runtime)
+  file(CHMOD ${OMBRISK_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endif()
+
+# ombrisk_tests_keep_home()
+# Gives every test added with add_test in the calling folder the tests'
+# home (above), before the environment the test names itself, once the
+# folder's list of tests is complete. The test helpers below call it; a
+# folder with add_test alone calls it once.
+function(ombrisk_tests_keep_home)
+  get_property(deferred DIRECTORY PROPERTY OMBRISK_TESTS_KEEP_HOME)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY OMBRISK_TESTS_KEEP_HOME ON)
+    cmake_language(DEFER CALL ombrisk_tests_home_apply)
+  endif()
+endfunction()
+function(ombrisk_tests_home_apply)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} ENVIRONMENT environment)
+    set(home "${OMBRISK_TEST_HOME_ENVIRONMENT}")
+    if(environment)
+      list(APPEND home ${environment})
+    endif()
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${home}")
+  endforeach()
+endfunction()
+
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
 #              [RESOURCE_LOCK ...] [TIMEOUT <seconds>] [PROCESSORS <n>]
 #              [OWN_DISPLAY] [DRAWS [ASAN_EXTRA <options>]])
@@ -188,6 +240,9 @@ function(ombrisk_test name)
     list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/glsanitizer.cpp)
     list(PREPEND ARG_ENVIRONMENT "${OMBRISK_GL_TEST_ASAN}${ARG_ASAN_EXTRA}")
   endif()
+  # The listing at build time and each suite run in the tests' home.
+  list(PREPEND ARG_ENVIRONMENT ${OMBRISK_TEST_HOME_ENVIRONMENT})
+  ombrisk_tests_keep_home()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
   # The sources are compiled eight to a unit: the model's headers, which
@@ -267,6 +322,7 @@ function(ombrisk_fuzzer name)
               ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${corpus} -DWORK=${work}
               -DSECONDS=${OMBRISK_FUZZ_SECONDS} -P ${PROJECT_SOURCE_DIR}/cmake/runfuzzer.cmake)
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+    ombrisk_tests_keep_home()
   endif()
 endfunction()
 
@@ -305,6 +361,7 @@ function(ombrisk_benchmark name)
       COMMAND ${launcher} $<TARGET_FILE:${name}> --benchmark_min_time=0.000001)
     set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 600
       ENVIRONMENT "${environment}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+    ombrisk_tests_keep_home()
   endif()
 endfunction()
 

@@ -60,5 +60,20 @@ if ! command -v xvfb-run >/dev/null; then
   exit 1
 fi
 export OMBRISK_TEST_DISPLAY=1
+
+# The tests run in a home of the run's own in the build tree (the one each
+# test has in CTest, cmake/ombrisk.cmake), emptied first: HOME and the XDG
+# base folders, the runtime folder the user's alone, and Mesa's shader
+# cache named (Mesa finds the home from the account, not from HOME). So a
+# test, the file dialog it shows, the browsers and servers it starts and
+# the program's documents folder read, make and change nothing in the
+# user's home; the builds above keep the user's home (a compiler cache).
+home="$build/home"
+rm -rf -- "$home"
+mkdir -p -- "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state" "$home/runtime"
+chmod 700 "$home/runtime"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/runtime" \
+  MESA_SHADER_CACHE_DIR="$home/.cache/mesa_shader_cache" MESA_GLSL_CACHE_DIR="$home/.cache/mesa_shader_cache"
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --timeout 600 -j "$jobs"
