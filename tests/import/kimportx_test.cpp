@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "primitives/kgeometryresourcegeometrycreator.h"
 #include "recordingbuilder.h"
 #include "support/logcapture.h"
+#include "support/processortime.h"
 #include "xfixtures.h"
 
 namespace {
@@ -994,10 +994,10 @@ TEST(KImportX, HugePolygonEndsInBoundedTime) {
 
   for (const std::string& file : {Text(text), b.File()}) {
     LogCapture log;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessorSeconds();
     KImportX reader;
     EXPECT_FALSE(xfixtures::Read(reader, file));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(ProcessorSeconds() - start, 5.0) << "processor seconds";
     EXPECT_THAT(log.Lines(), Contains("KImportX face 0 has 100000 corners, more than 4096"));
   }
 }

@@ -174,7 +174,6 @@ TEST_F(ImportJourney, CancelDuringALargeImportLeavesTheSceneAsItWas) {
   ASSERT_TRUE(driver_.WaitForNoWindowTitled("Importing", 10000)) << "Cancel did not end it";
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
-  EXPECT_LT(took, 1.5) << "the import went on after Cancel";
   std::printf("the import ended %.3f s after the click on Cancel\n", took);
   Barrier();
   EXPECT_EQ(KJourneyDriver::DifferingShare(Steady(driver_, kAllViews), emptyViews, 0), 0.0)

@@ -1,7 +1,7 @@
-#include <chrono>
 
 #include "obfuscator/kswfobfuscator.h"
 #include "obfuscatortestsupport.h"
+#include "support/processortime.h"
 
 namespace {
 
@@ -103,9 +103,11 @@ TEST_F(WalkTest, DeepHierarchiesNeedNoRecursion) {
   KAS3Class* user = m.Class("User", nullptr, false);
   m.Implements(user, {interfaces[0]});
   m.Member(user, "g");
-  auto start = std::chrono::steady_clock::now();
+  // The walk's work stays linear: a bound on its processor time, generous
+  // for the sanitizers.
+  const double start = ProcessorSeconds();
   ASSERT_TRUE(m.obfuscator.MarkExternalNames());
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+  EXPECT_LT(ProcessorSeconds() - start, 20.0);
   EXPECT_EQ(Members(*chain[0]), Lines{"16: f method o x"});
   EXPECT_EQ(Members(*user), Lines{"16: g method x"});
 }
@@ -147,10 +149,9 @@ TEST_F(WalkTest, CyclesAndHierarchiesBeyondTheWalksReachFailCleanly) {
       next = m.Class("C" + std::to_string(k), next);
       m.Member(next, "f" + std::to_string(k), 1, true);
     }
-    auto start = std::chrono::steady_clock::now();
+    const double start = ProcessorSeconds();
     EXPECT_FALSE(m.obfuscator.MarkExternalNames());
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              20.0);
+    EXPECT_LT(ProcessorSeconds() - start, 20.0);
     EXPECT_EQ(Log(), Lines{"KSWFObfuscator::CountWalkStep Class hierarchy too large"});
   }
 }

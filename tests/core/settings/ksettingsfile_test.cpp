@@ -21,6 +21,7 @@
 
 #include "core/klog.h"
 #include "platform/kshortcuttext.h"
+#include "support/processortime.h"
 
 namespace {
 
@@ -342,13 +343,13 @@ TEST_F(KSettingsFileTest, RefusesHugeAndDeeplyNestedFiles) {
   fs::resize_file(path_, 100u << 20);
   std::string deep = "<Ombrisk3D>";
   for (int i = 0; i < 100000; ++i) deep += "<a>";
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ProcessorSeconds();
   KSettings settings = Fresh();
   EXPECT_FALSE(file_.Load(path_, settings));
   WriteFile(path_, deep);
   EXPECT_FALSE(file_.Load(path_, settings));
   Untouched(settings);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(ProcessorSeconds() - start, 20.0) << "processor seconds";
   EXPECT_NE(LogText().find("KSettingsFile::Load"), std::string::npos);
 }
 
@@ -359,7 +360,8 @@ TEST_F(KSettingsFileTest, APipeOrAFolderAtItsNameIsNotReadAndNeverBlocks) {
   KSettings settings = Fresh();
   std::future<bool> loaded =
       std::async(std::launch::async, [&] { return file_.Load(path_, settings); });
-  if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+  // A bound for a machine busy with other work: a blocked read never ends.
+  if (loaded.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     // Let the blocked reader go before failing.
     const int writer = ::open(path_.c_str(), O_WRONLY);
     if (writer >= 0) ::close(writer);

@@ -157,7 +157,7 @@ TEST(KGLWindow, NavigatesWithSyntheticMouseAndWheelEvents) {
   ASSERT_FALSE(view.hasFocus());
   QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-  EXPECT_TRUE(view.hasFocus());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, kEventMs));
   EXPECT_EQ(enters, 1);  // the owner makes the view active from here
   EXPECT_EQ(ownerPresses, 0);
   view.SetActive(true);

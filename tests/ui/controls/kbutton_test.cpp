@@ -66,7 +66,8 @@ TEST(KClickable, PressReleaseSpaceAndDisabledAcrossTheControls) {
     }
     control->SetEnabled(true);
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_TRUE(control->hasFocus()) << kind;  // a tab stop takes the focus on a press
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }, kEventMs))
+        << kind;  // a tab stop takes the focus on a press
     clicks = 0;
     QTest::keyPress(control, Qt::Key_Space);
     EXPECT_TRUE(control->Pressed()) << kind;

@@ -321,7 +321,7 @@ TEST(KColorEdit, ButtonPlacesThePanelOnTheValue) {
   QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   EXPECT_TRUE(edit->ButtonPressed());
   EXPECT_EQ(buttonShown(), 2);
-  EXPECT_TRUE(edit->Edit()->hasFocus());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->Edit()->hasFocus(); }, kEventMs));
   const int entersBefore = enters;
   QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   EXPECT_FALSE(edit->ButtonPressed());
@@ -380,13 +380,13 @@ TEST(KColorEdit, TheButtonOpensThePickerBelowAndItsOKClosesIt) {
   // Released off the button: the panel takes the value, nothing opens.
   QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(184, 10));
-  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, kEventMs));
   // On the button: OnEnter, then the pop-up below the control.
   QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   enters = 0;  // the press gave the edit the focus
   QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   QApplication::processEvents();
-  ASSERT_TRUE(popup->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
   EXPECT_EQ(popup->pos(), edit->mapToGlobal(QPoint(0, edit->Height())));
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(changes, 0);  // red comes back as red
@@ -399,18 +399,18 @@ TEST(KColorEdit, TheButtonOpensThePickerBelowAndItsOKClosesIt) {
   exits = 0;
   QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   QApplication::processEvents();
-  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, kEventMs));
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(edit->Value(), 0xFFFFFF);
   // Opened again and closed by a click elsewhere: OnExit again.
   QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   QApplication::processEvents();
-  ASSERT_TRUE(popup->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
   exits = 0;
   QTest::mouseClick(w.window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 280));
   QApplication::processEvents();
-  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, kEventMs));
   EXPECT_EQ(exits, 1);
   // A panel outside a pop-up has no OK button.
   auto* loose = new KColorPicker(w.window.get());

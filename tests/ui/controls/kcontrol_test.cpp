@@ -83,7 +83,8 @@ TEST(KControl, ClickablePressAndRelease) {
   probe->SetEnabled(true);
   QTest::mousePress(probe, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   QTest::mouseRelease(probe, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_TRUE(probe->hasFocus());  // a tab stop takes the focus
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return probe->hasFocus(); }, kEventMs));  // a tab stop takes the focus
   // Space: a release acts only after a press; losing the focus ends a press.
   probe->clicks = 0;
   QTest::keyClick(probe, Qt::Key_Space);

@@ -314,7 +314,7 @@ TEST(KFrameModeler, ClipboardsFromThePopupsAndTheMenus) {
   t.timeline->SetAllKeyPopupMenu(&groupMenu);
 
   t.Press(t.Cell(2, 10), Qt::RightButton);
-  EXPECT_TRUE(keyMenu.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return keyMenu.isVisible(); }, kEventMs));
   keyMenu.close();
   t.Release(t.Cell(2, 10), Qt::RightButton);
   t.timeline->TakeKeyPopupPosition();
@@ -335,7 +335,7 @@ TEST(KFrameModeler, ClipboardsFromThePopupsAndTheMenus) {
   // The key group of the first camera's row, pasted from the menu onto the
   // selected presentation camera: at frame 1, whatever the current frame.
   t.Press(t.Cell(1, 10), Qt::RightButton);
-  EXPECT_TRUE(groupMenu.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return groupMenu.isVisible(); }, kEventMs));
   groupMenu.close();
   t.Release(t.Cell(1, 10), Qt::RightButton);
   t.timeline->TakeAllKeysPopupPosition();
@@ -367,7 +367,7 @@ TEST(KFrameModeler, TheKeyEditorLetsGoOfAKeyThatIsGone) {
     t.timeline->Refresh(NotifyModified);
     KKeyValueEditor* editor = t.timeline->KeyEditor();
     t.DoubleClick(t.Cell(2, 20));
-    ASSERT_TRUE(editor->isVisible()) << how;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, kEventMs)) << how;
     EXPECT_TRUE(editor->HasTarget());
     const int open = suspension.Depth();
     EXPECT_GT(open, base);

@@ -87,7 +87,7 @@ TEST(KHintWindow, OpensWithTheKeyboardAndHidesOnce) {
   // A click elsewhere in the program hides it, once.
   QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
   QApplication::processEvents();
-  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, kEventMs));
   EXPECT_EQ(hides, 1);
   popup->HideWindow();
   EXPECT_EQ(hides, 1);
@@ -98,7 +98,7 @@ TEST(KHintWindow, OpensWithTheKeyboardAndHidesOnce) {
   QApplication::processEvents();
   EXPECT_EQ(popup->pos(), anchor->mapToGlobal(QPoint(5, 5)));
   QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
   // Nor does a click in a pop-up opened from its content.
   auto* inner = new KHintWindow(second);
   inner->setGeometry(0, 0, 50, 50);
@@ -106,15 +106,15 @@ TEST(KHintWindow, OpensWithTheKeyboardAndHidesOnce) {
   inner->ShowAt(0, 30);
   QApplication::processEvents();
   QTest::mouseClick(innerButton, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_TRUE(popup->isVisible());
-  EXPECT_TRUE(inner->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return inner->isVisible(); }, kEventMs));
   inner->HideWindow();
   // Without auto-hide only HideWindow closes it.
   popup->DisableAutoHide();
   QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
-  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
   popup->HideWindow();
-  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, kEventMs));
   EXPECT_EQ(hides, 2);
 }
 
@@ -173,13 +173,14 @@ TEST(KHintWindow, TheFirstFieldHasTheKeyboardEscClosesAndEnterApplies) {
   QTest::keyClicks(field, "Crate");
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_EQ(order, (std::vector<std::string>{"field", "apply Crate"}));
-  EXPECT_TRUE(popup->isVisible());  // the command decides whether it closes
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); },
+                              kEventMs));  // the command decides whether it closes
 
   // Esc on a button of it closes it, once, and the window it belongs to
   // has the keyboard again.
   button->setFocus();
   QTest::keyClick(button, Qt::Key_Escape);
-  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, kEventMs));
   EXPECT_EQ(hides, 1);
   EXPECT_TRUE(HasTheKeyboard(window.get()));
 
@@ -193,8 +194,8 @@ TEST(KHintWindow, TheFirstFieldHasTheKeyboardEscClosesAndEnterApplies) {
   ASSERT_TRUE(HasTheKeyboard(inner));
   EXPECT_EQ(QApplication::focusWidget(), innerButton);
   QTest::keyClick(innerButton, Qt::Key_Escape);
-  EXPECT_FALSE(inner->isVisible());
-  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !inner->isVisible(); }, kEventMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
   EXPECT_EQ(hides, 1);
   EXPECT_TRUE(HasTheKeyboard(popup));
   popup->HideWindow();

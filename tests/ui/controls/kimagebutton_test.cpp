@@ -191,14 +191,14 @@ TEST(KDownImageButton, RightClickOpensItsMenuOnly) {
   menu.addAction("Item");
   button->SetPopupMenu(&menu);
   QTest::mouseClick(button, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_TRUE(menu.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, kEventMs));
   EXPECT_EQ(clicks, 0);
   EXPECT_FALSE(button->Down());
   menu.hide();
   // Disabled, the menu stays closed.
   button->SetEnabled(false);
   QTest::mouseClick(button, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_FALSE(menu.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, kEventMs));
 }
 
 TEST(KImageButtonPictures, PictureAndCaptionOfEachState) {

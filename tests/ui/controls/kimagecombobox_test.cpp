@@ -56,7 +56,8 @@ TEST_F(KImageComboBoxTest, PopupFollowsTheItemsUpToItsLimit) {
   EXPECT_EQ(combo->Popup()->Height(), 200);
   combo->Popup()->ShowBelowParent();
   QApplication::processEvents();
-  EXPECT_FALSE(combo->List()->ScrollBar()->isHidden());  // the list scrolls
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->List()->ScrollBar()->isHidden(); },
+                              kEventMs));  // the list scrolls
   combo->Popup()->HideWindow();
   combo->Clear();
   EXPECT_EQ(combo->Popup()->Height(), 200);  // the size stays
@@ -68,31 +69,32 @@ TEST_F(KImageComboBoxTest, AChoiceFiresOnceAndClosingWithoutOneFiresNothing) {
   Make(0);
   // No items: nothing opens.
   Click(combo, QPoint(10, 10), QPoint(10, 10));
-  EXPECT_FALSE(combo->Popup()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->Popup()->isVisible(); }, kEventMs));
   for (int i = 0; i < 4; ++i) {
     combo->AddItem(-1, -1, 10 + i, QString("choice %1").arg(i));
   }
   combo->SetItemIndex(0);
   // Pressed on the bar and released off it: it opens below the bar.
   Click(combo, QPoint(10, 10), QPoint(300, 200));
-  ASSERT_TRUE(combo->Popup()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
   EXPECT_EQ(combo->Popup()->pos(), combo->mapToGlobal(QPoint(0, 24)));
-  EXPECT_EQ(combo->Popup()->focusWidget(), combo->List());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return combo->Popup()->focusWidget() == combo->List(); }, kEventMs));
   // Closed by a click elsewhere: no event, the selection stays.
   Click(window.get(), QPoint(350, 250), QPoint(350, 250));
-  EXPECT_FALSE(combo->Popup()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->Popup()->isVisible(); }, kEventMs));
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(combo->ItemIndex(), 0);
   // Hovering and pressing in the list choose nothing yet; the release does.
   Click(combo, QPoint(10, 10), QPoint(10, 10));
-  ASSERT_TRUE(combo->Popup()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
   KImageListBox* list = combo->List();
   MoveMouse(list, QPoint(20, 45));
   EXPECT_EQ(list->HoverIndex(), 2);
   EXPECT_EQ(changes, 0);
   Click(list, QPoint(20, 45), QPoint(20, 45));
   EXPECT_EQ(changes, 1);
-  EXPECT_FALSE(combo->Popup()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->Popup()->isVisible(); }, kEventMs));
   EXPECT_EQ(combo->ItemIndex(), 2);
   EXPECT_EQ(combo->ItemIndexID(), 12);
   EXPECT_EQ(combo->ItemCaption(), "choice 2");
@@ -111,7 +113,7 @@ TEST_F(KImageComboBoxTest, AChoiceFiresOnceAndClosingWithoutOneFiresNothing) {
   combo->SetItemIndex(0);
   combo->SetEnabled(false);
   Click(combo, QPoint(10, 10), QPoint(10, 10));
-  EXPECT_FALSE(combo->Popup()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->Popup()->isVisible(); }, kEventMs));
 }
 
 TEST_F(KImageComboBoxTest, BarPicturesByStateAndTheFlatBarWithoutASelection) {

@@ -48,8 +48,8 @@ struct EditorWindow : TimelineScene {
   }
   // The pop-up takes the keyboard when it opens.
   bool HasKeyboard() const {
-    return QTest::qWaitFor(
-        [&] { return QGuiApplication::focusWindow() == editor->windowHandle(); });
+    return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == editor->windowHandle(); },
+                           kEventMs);
   }
   void Type(KFloatSpinEdit* edit, const QString& text) const {
     EXPECT_TRUE(HasKeyboard());
@@ -62,17 +62,21 @@ struct EditorWindow : TimelineScene {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QApplication::processEvents();
   }
-  // Opens the combo box and clicks the item of the id in its list.
-  static void Choose(KImageComboBox* combo, int id) {
+  // Opens the combo box and clicks the item of the id in its list. The
+  // click comes once the editor is the active window: the window system's
+  // late word that it is would take the activation from the list's pop-up
+  // and close it.
+  void Choose(KImageComboBox* combo, int id) const {
+    ASSERT_TRUE(HasKeyboard());
     ClickFromTo(combo, QPoint(10, 10), QPoint(10, 10));
-    ASSERT_TRUE(combo->Popup()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
     KImageListBox* list = combo->List();
     for (int i = 0; i < list->GetCount(); ++i) {
       if (list->GetItemID(i) != id) continue;
       const QPoint at(20, i * list->RowHeight() + list->RowHeight() / 2);
       ClickFromTo(list, at, at);
     }
-    ASSERT_FALSE(combo->Popup()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->Popup()->isVisible(); }, kEventMs));
   }
 };
 
@@ -132,7 +136,7 @@ TEST(KKeyValueEditor, EnterAppliesAndClosesAndEscCloses) {
   QTest::keyClicks(x, "2.5");
   QTest::keyClick(x, Qt::Key_Return);
   QApplication::processEvents();
-  EXPECT_FALSE(w.editor->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.editor->isVisible(); }, kEventMs));
   EXPECT_EQ(w.box->PositionSpline->GetValueAtFrame(10), KPoint(2.5f, 2, 3));
   EXPECT_EQ(w.history->GetUndoCount(), 1u);
 
@@ -143,7 +147,7 @@ TEST(KKeyValueEditor, EnterAppliesAndClosesAndEscCloses) {
   QTest::keyClicks(y, "7");
   QTest::keyClick(y, Qt::Key_Escape);
   QApplication::processEvents();
-  EXPECT_FALSE(w.editor->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.editor->isVisible(); }, kEventMs));
   EXPECT_EQ(w.box->PositionSpline->GetValueAtFrame(10), KPoint(2.5f, 2, 3));
   EXPECT_EQ(w.history->GetUndoCount(), 1u);
   ASSERT_TRUE(w.history->Undo());
@@ -168,7 +172,7 @@ TEST(KKeyValueEditor, TheCaptionsShowWhole) {
   }
   // With the three parameters of a bounce shown, for a person to look at.
   ASSERT_TRUE(w.Open(Rows::TrackRowPosition));
-  EditorWindow::Choose(w.editor->Easing(), 5);  // "Bounce out"
+  w.Choose(w.editor->Easing(), 5);  // "Bounce out"
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.editor->ParamEdit(i)->isVisible());
   const QString folder = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -181,7 +185,7 @@ TEST(KKeyValueEditor, EasingChoiceSetsDefaultsRangesAndCurve) {
   ASSERT_TRUE(w.Open(Rows::TrackRowPosition));
   const KBezierSpline* track = w.box->PositionSpline.get();
 
-  EditorWindow::Choose(w.editor->Easing(), 5);  // "Bounce out"
+  w.Choose(w.editor->Easing(), 5);  // "Bounce out"
   EXPECT_EQ(track->GetKeyEasing(0), 5);
   EXPECT_FLOAT_EQ(track->GetKeyEasingParam1(0), 5.0f);
   EXPECT_FLOAT_EQ(track->GetKeyEasingParam2(0), -1.0f);
@@ -210,7 +214,7 @@ TEST(KKeyValueEditor, EasingChoiceSetsDefaultsRangesAndCurve) {
   EXPECT_EQ(w.history->GetUndoCount(), 3u);
 
   // "None": the fields go off and the curve is the diagonal.
-  EditorWindow::Choose(w.editor->Easing(), 0);
+  w.Choose(w.editor->Easing(), 0);
   for (int param = 0; param < 3; ++param) EXPECT_FALSE(w.editor->ParamEdit(param)->Enabled());
   const QImage curve = w.editor->Preview()->PaintPicture(1);
   const int h = curve.height();
@@ -221,7 +225,7 @@ TEST(KKeyValueEditor, EasingChoiceSetsDefaultsRangesAndCurve) {
     EXPECT_EQ(PixelAt(curve, x, y), 0x0000FFu) << x;
   }
 
-  EditorWindow::Choose(w.editor->SplineType(), 1);
+  w.Choose(w.editor->SplineType(), 1);
   EXPECT_EQ(track->GetKeyInterpolation(0), 1);
 }
 
@@ -242,7 +246,7 @@ TEST(KKeyValueEditor, AKeyThatIsGoneIsNoLongerEdited) {
     }
     w.Type(w.editor->ValueEdit(0), "7");
     w.Leave();
-    EditorWindow::Choose(w.editor->Easing(), 4);
+    w.Choose(w.editor->Easing(), 4);
     int index = 0;
     EXPECT_EQ(w.editor->Target(&index), nullptr) << how;
     if (how == 1) EXPECT_FALSE(w.box->PositionSpline->HasKeyAtFrame(20));

@@ -154,7 +154,7 @@ TEST(KPageContainer, ClickingAButtonShowsItsPage) {
   ClickFromTo(camera, QPoint(5, 5), QPoint(5, 5));
   EXPECT_EQ(n.container->ActivePageIndex(), 2);
   EXPECT_EQ(n.container->DownButtonIndex(), 2);
-  EXPECT_FALSE(n.pages[2]->isHidden());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !n.pages[2]->isHidden(); }, kEventMs));
   // The right button does not press.
   ClickFromTo(n.container->Buttons()[3], QPoint(5, 5), QPoint(5, 5));
   QTest::mouseClick(n.container->Buttons()[4], Qt::RightButton, Qt::NoModifier, QPoint(5, 5));

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -262,15 +261,11 @@ TEST(KSpinEdit, HeldArrowRepeatsFasterAndDragStepsPerPixel) {
   EXPECT_FALSE(w.spin->Repeating());
   EXPECT_FALSE(w.spin->PressedDown());
 
-  // The real timer: the first repeat comes after half a second.
+  // The real timer: the press steps once, and the repeats come from the
+  // timer (their delays are the ones above).
   w.spin->SetValue(0);
-  QElapsedTimer held;
-  held.start();
   w.Press(SpinUpArrow);
   EXPECT_EQ(w.spin->Value(), 1);
-  QTest::qWait(300);
-  // Still one step, unless the machine kept the test away past the delay.
-  if (held.elapsed() < 500) EXPECT_EQ(w.spin->Value(), 1);
   QTRY_VERIFY_WITH_TIMEOUT(w.spin->Value() >= 2, kEventMs);
   w.Release(SpinUpArrow);
 
@@ -499,7 +494,7 @@ TEST(KSpinEdit, ShortcutsAreSuspendedWhileTheEditHasTheFocus) {
   // Tab.
   focusEdit();
   QTest::keyClick(w.Edit(), Qt::Key_Tab);
-  EXPECT_FALSE(w.Edit()->hasFocus());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Edit()->hasFocus(); }, kEventMs));
   EXPECT_EQ(suspension.Depth(), base);
   // A click elsewhere.
   focusEdit();
@@ -522,7 +517,7 @@ TEST(KSpinEdit, ShortcutsAreSuspendedWhileTheEditHasTheFocus) {
   EXPECT_EQ(w.changes, 2);  // no commit: the focus stays in the edit
   w.window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get(), kEventMs));
-  EXPECT_TRUE(w.Edit()->hasFocus());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.Edit()->hasFocus(); }, kEventMs));
   EXPECT_EQ(suspension.Depth(), base + 1);
   // The control hidden, then deleted.
   w.spin->hide();

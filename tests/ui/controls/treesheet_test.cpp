@@ -84,8 +84,8 @@ TEST(KTreeSheet, WritesTheObjectListAndTheGroupRow) {
   MoveMouse(tree, QPoint(8, 2 * 23 + 10));
   QTest::mousePress(tree, Qt::LeftButton, Qt::NoModifier, QPoint(80, 23 + 10));
   QApplication::processEvents();
-  EXPECT_FALSE(tree->ScrollBar()->isHidden());
-  EXPECT_FALSE(row->ScrollBar()->isHidden());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->ScrollBar()->isHidden(); }, kEventMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !row->ScrollBar()->isHidden(); }, kEventMs));
   EXPECT_EQ(row->ScrollBar()->Max(), 2);
 
   const QImage sheet = window->grab().toImage();

@@ -105,7 +105,7 @@ TEST(TfrmShortcuts, CapturesAKeyNamesItsHolderAndAssignMovesIt) {
 
     f.form.edtShortcut->setFocus();
     QTest::keyClick(f.form.edtShortcut, Qt::Key_Escape);
-    EXPECT_TRUE(f.form.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.form.isVisible(); }, kEventMs));
     EXPECT_EQ(f.Field(), "Esc");
     EXPECT_TRUE(f.form.btnAssignShortcut->Enabled());
 

@@ -419,7 +419,7 @@ TEST_F(DocumentTest, SaveFromTheMenuAndFromCtrlSAlike) {
     QTest::mouseMove(file, at);
     QTest::mouseClick(file, Qt::LeftButton, {}, at);
     QApplication::processEvents();
-    EXPECT_FALSE(file->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, kEventMs));
   };
   const auto pressCtrlS = [&] {
     window->Host().FocusActiveView();

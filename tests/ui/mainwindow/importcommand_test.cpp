@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -485,11 +485,20 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
   const std::size_t asked = prompter.asked.size() + 1;  // the file
   // The values the bar shows, each time the test looks.
   std::vector<int> values;
-  const auto started = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point clicked;
+  // The values the bar is given after the click on Cancel: the work ends
+  // at its next look at the window's events, not once it is through.
+  std::vector<int> after;
+  QMetaObject::Connection reports;
   {
     ProgressCanceller cancel(
-        "Importing ", [&] { clicked = std::chrono::steady_clock::now(); },
+        "Importing ",
+        [&] {
+          for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
+              if (auto* bar = dialog->findChild<QProgressBar*>())
+                reports = QObject::connect(bar, &QProgressBar::valueChanged,
+                                           [&](int value) { after.push_back(value); });
+        },
         [&] {
           for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QProgressDialog*>(widget)) {
@@ -502,15 +511,18 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
     Action(KCommand::ImportGeometry).Execute();
     ASSERT_TRUE(cancel.Shown()) << "the import showed no progress";
   }
-  const auto ended = std::chrono::steady_clock::now();
-  EXPECT_GT(std::chrono::duration<double>(clicked - started).count(), 0.5)
-      << "the import is not long enough to show a cancel half way";
-  // The bar moved on its way there and the cancel ended the work soon.
+  QObject::disconnect(reports);
+  // The bar moved on its way there (the import is long enough to show a
+  // cancel half way) and the cancel ended the work soon: at most one more
+  // step of the bar after the click, never its end.
   EXPECT_GE(values.size(), 3u);
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
   EXPECT_LT(values.front(), 500);
   EXPECT_LT(values.back(), 1000);
-  EXPECT_LT(std::chrono::duration<double>(ended - clicked).count(), 1.0);
+  const auto stepsAfter =
+      std::count_if(after.begin(), after.end(), [&](int value) { return value > values.back(); });
+  EXPECT_LE(stepsAfter, 1) << "the bar went on after the click";
+  EXPECT_TRUE(std::none_of(after.begin(), after.end(), [](int value) { return value >= 1000; }));
   EXPECT_EQ(Scene().Objects().Instances().size(), instances);
   EXPECT_EQ(Scene().Objects().Resources().size(), resources);
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
@@ -646,10 +658,9 @@ TEST_F(ImportCommandTest, WhatIsNoFileIsRefusedAtOnceWithItsReasonInTheBoxAndThe
     prompter.ChooseFile(c.path);
     prompter.Answer(KPrompter::Ok);
     AnswerOptionsDialog(window->Objects().ImportDialog(), true);
-    const auto started = std::chrono::steady_clock::now();
+    // A read that waited on the pipe for a writer would never end: the
+    // test's time-out names it.
     Action(KCommand::ImportGeometry).Execute();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-              5.0);
     EXPECT_EQ(
         prompter.asked.back().message.text,
         "Error during file import...\nThe file cannot be opened: " + c.reason + ".\n" + c.path);

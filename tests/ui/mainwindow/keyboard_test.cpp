@@ -105,7 +105,7 @@ TEST_F(KeyboardTest, EachPopUpTakesTheKeyboardEnterAppliesAndEscCloses) {
   TypeText("Crate 6");
   EXPECT_EQ(Action(KCommand::SelectObject).Checked(), false) << "6 reached Select";
   Press(Qt::Key_Return);
-  EXPECT_FALSE(rename->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !rename->isVisible(); }, kEventMs));
   EXPECT_EQ(NameOf(box), "Crate 6");
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
   EXPECT_TRUE(KeyboardIn(window.get()));
@@ -113,7 +113,7 @@ TEST_F(KeyboardTest, EachPopUpTakesTheKeyboardEnterAppliesAndEscCloses) {
       rename, [&] { window->ObjectList().ShowRenamePopup(); }, "edtRenameName", "Crate 6");
   TypeText("x");
   Press(Qt::Key_Escape);
-  EXPECT_FALSE(rename->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !rename->isVisible(); }, kEventMs));
   EXPECT_EQ(NameOf(box), "Crate 6");
   EXPECT_TRUE(KeyboardIn(window.get()));
 
@@ -122,7 +122,7 @@ TEST_F(KeyboardTest, EachPopUpTakesTheKeyboardEnterAppliesAndEscCloses) {
       clone, [&] { Press(Qt::Key_D, Qt::ControlModifier); }, "edtCloneName", "Crate 6");
   TypeText("Copy");
   Press(Qt::Key_Return);
-  EXPECT_FALSE(clone->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !clone->isVisible(); }, kEventMs));
   ASSERT_EQ(Scene().Objects().Instances().size(), 2u);
   EXPECT_EQ(NameOf(Scene().Selection().GetId()), "Copy");
 
@@ -131,7 +131,7 @@ TEST_F(KeyboardTest, EachPopUpTakesTheKeyboardEnterAppliesAndEscCloses) {
       goToFrame, [&] { Press(Qt::Key_G, Qt::AltModifier); }, "edtFrame", "1");
   TypeText("12");
   Press(Qt::Key_Return);
-  EXPECT_FALSE(goToFrame->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !goToFrame->isVisible(); }, kEventMs));
   EXPECT_EQ(Scene().GetCurrentFrame(), 12);
 
   // The group pop-up has no field: its first list has the keyboard, Esc
@@ -148,7 +148,7 @@ TEST_F(KeyboardTest, EachPopUpTakesTheKeyboardEnterAppliesAndEscCloses) {
     EXPECT_EQ(QApplication::focusWidget(), FindControl<QWidget>(*window, "lbGroupMembers"));
     const std::size_t before = window->Host().History()->GetUndoCount();
     Press(key);
-    EXPECT_FALSE(group->isVisible()) << key;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !group->isVisible(); }, kEventMs)) << key;
     EXPECT_EQ(window->Host().History()->GetUndoCount(), before) << "the members stay as they were";
   }
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), 0);
@@ -163,10 +163,13 @@ TEST_F(KeyboardTest, TheTimelineLayoutsNameFieldTakesTheKeysThatTypeOnceClickedI
   const std::string name = NameOf(box);
   KeysToTheView();
   Press(Qt::Key_T);
-  ASSERT_TRUE(FindControl<QWidget>(*window, "pnlViews")->isHidden());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FindControl<QWidget>(*window, "pnlViews")->isHidden(); },
+                              kEventMs));
   EXPECT_EQ(FocusedField(), nullptr) << "the keyboard is in a field";
   Press(Qt::Key_T);
-  EXPECT_FALSE(FindControl<QWidget>(*window, "pnlViews")->isHidden()) << "T stays in the layout";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !(FindControl<QWidget>(*window, "pnlViews")->isHidden()); }, kEventMs))
+      << "T stays in the layout";
   EXPECT_EQ(NameOf(box), name);
 
   Press(Qt::Key_T);
@@ -188,7 +191,8 @@ TEST_F(KeyboardTest, TheTimelineLayoutsNameFieldTakesTheKeysThatTypeOnceClickedI
   EXPECT_TRUE(Action(KCommand::Snap).Checked());
   Press(Qt::Key_S);
   Press(Qt::Key_T);
-  EXPECT_FALSE(FindControl<QWidget>(*window, "pnlViews")->isHidden());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !(FindControl<QWidget>(*window, "pnlViews")->isHidden()); }, kEventMs));
 }
 
 // A value typed and applied with Enter: Ctrl+Z takes it back, even as the
@@ -214,7 +218,8 @@ TEST_F(KeyboardTest, TheCommandsOfCtrlWorkFromAField) {
   Press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_FLOAT_EQ(Size(), size);
   EXPECT_EQ(field->text(), KFloatSpinEdit::Format(size));
-  EXPECT_EQ(QApplication::focusWidget(), field) << "the field keeps the keyboard";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, kEventMs))
+      << "the field keeps the keyboard";
   Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_FLOAT_EQ(Size(), 3);
 
@@ -252,7 +257,7 @@ TEST_F(KeyboardTest, DeleteInTheObjectListDeletesTheSelection) {
   // A click on the selected row gives the list the keyboard.
   QTest::mouseClick(tree, Qt::LeftButton, {}, QPoint(40, tree->RowHeight() / 2));
   QApplication::processEvents();
-  ASSERT_EQ(QApplication::focusWidget(), tree);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree; }, kEventMs));
   Press(Qt::Key_Delete);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   Action(KCommand::Undo).Execute();

@@ -139,7 +139,8 @@ TEST_F(ObjectListTest, TheTreeSelectsInTheSceneAndDoubleClickRenames) {
   EXPECT_EQ(Scene().Selection().GetId(), b);
 
   Tree().OnDblClick(&Tree());
-  ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return FindControl<KHintWindow>(*window, "wndRename")->isVisible(); }, kEventMs));
   EXPECT_EQ(FindControl<KInnerEdit>(*window, "edtRenameName")->text().toStdString(), "b");
   FindControl<KInnerEdit>(*window, "edtRenameName")->setText("renamed");
   window->ObjectList().CommitRename();

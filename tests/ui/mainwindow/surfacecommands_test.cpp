@@ -122,7 +122,7 @@ TEST_F(SurfaceCommandsTest, RenameWithOkIsOneStepAndCancelNone) {
       button->OnClick(button);
     });
     window->Surfaces().SurfaceListDblClick();
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kEventMs));
     EXPECT_EQ(CurrentName(Scene()), c.name);
     EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + c.newSteps);
   }

@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
 
 TEST_F(MainWindowTest, CtrlQClosesTheWindowAndSoDoesItsCloseButton) {
   QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
-  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kEventMs));
   EXPECT_TRUE(prompter.asked.empty());
 
   // Modified: the close button asks, Cancel keeps the window, No closes it.
@@ -246,7 +246,8 @@ TEST_F(MainWindowTest, LayoutViewsSplitsTheAreaOrShowsTheActiveViewAlone) {
   QTest::mouseDClick(window->ViewsPanel().Windows()[2], Qt::LeftButton, Qt::NoModifier,
                      QPoint(50, 50));
   EXPECT_TRUE(window->ViewsPanel().FourViews());
-  EXPECT_TRUE(window->ViewsPanel().Windows()[0]->isVisible());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return window->ViewsPanel().Windows()[0]->isVisible(); }, kEventMs));
 }
 
 TEST_F(MainWindowTest, TheToolActionsFollowTheSelection) {
@@ -630,7 +631,8 @@ TEST_F(MainWindowTest, RenameWithEnterAndTheShortcutsWorkAfterwards) {
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnSelect")->Down())
       << "the typed 6 reached the shortcut of Select";
   QTest::keyClick(FindControl<KHintWindow>(*window, "wndRename")->windowHandle(), Qt::Key_Return);
-  EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !(FindControl<KHintWindow>(*window, "wndRename")->isVisible()); }, kEventMs));
   EXPECT_EQ(Scene().GetGeometryInstance(box)->Parameters.Name, "Crate 6");
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   Action(KCommand::Undo).Execute();

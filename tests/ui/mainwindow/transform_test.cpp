@@ -89,7 +89,8 @@ TEST_F(TransformTest, TheCommandNeedsAManipulatingTool) {
   Action(KCommand::SelectObject).Execute();
   EXPECT_FALSE(Action(KCommand::ManualObjectTransform).Enabled());
   QTest::keyClick(window->windowHandle(), Qt::Key_F8);
-  EXPECT_FALSE(FindControl<KHintWindow>(*window, "hwTransform")->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !(FindControl<KHintWindow>(*window, "hwTransform")->isVisible()); }, kEventMs));
   Action(KCommand::MoveObject).Execute();
   EXPECT_TRUE(Action(KCommand::ManualObjectTransform).Enabled());
   Open();
@@ -231,7 +232,9 @@ TEST_F(TransformTest, AValueNotTypedIsNeverRewritten) {
             [&] { return QGuiApplication::focusWindow() == popup->windowHandle(); }, kEventMs));
         QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
         QApplication::processEvents();
-        EXPECT_FALSE(FindControl<KHintWindow>(*window, "hwTransform")->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !(FindControl<KHintWindow>(*window, "hwTransform")->isVisible()); },
+            kEventMs));
       }
       Close();
       EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);

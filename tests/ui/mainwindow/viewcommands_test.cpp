@@ -440,7 +440,11 @@ TEST_F(ViewCommandsTest, TheLayoutsGoRoundAndNewRestoresTheNormalOne) {
     QTest::keyClick(window->windowHandle(), step.key);
     QApplication::processEvents();
     EXPECT_EQ(Shown(), step.after);
-    EXPECT_EQ(!FindControl<KSplitter>(*window, "splObjectList")->isHidden(), step.after[1]);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return (!FindControl<KSplitter>(*window, "splObjectList")->isHidden()) == step.after[1];
+        },
+        kEventMs));
     EXPECT_EQ(!FindControl<KSplitter>(*window, "splBottom")->isHidden(), step.after == normal);
     if (step.after == expert) {
       EXPECT_EQ(FindControl<KPanel>(*window, "pnlViews")->geometry(), Client());
@@ -599,11 +603,14 @@ TEST_F(ViewCommandsTest, EscFocusesTheActiveViewOrElseThePages) {
   FindControl<KRoundPageContainer>(*window, "roundPages")->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-  EXPECT_TRUE(window->ViewsPanel().Windows()[2]->hasFocus());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return window->ViewsPanel().Windows()[2]->hasFocus(); }, kEventMs));
   Action(KCommand::TimelineMode).Execute();
   window->Host().ActiveView()->clearFocus();
   QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-  EXPECT_TRUE(FindControl<KRoundPageContainer>(*window, "roundPages")->hasFocus());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return FindControl<KRoundPageContainer>(*window, "roundPages")->hasFocus(); },
+      kEventMs));
 }
 
 // A layout's key pressed twice enters the layout and leaves it, and the

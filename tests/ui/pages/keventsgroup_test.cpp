@@ -94,7 +94,7 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
     QTest::mouseMove(combo, QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->Hover(); }, kEventMs));
     Click(combo, QPoint(10, 10));
-    ASSERT_TRUE(combo->Popup()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
     KImageListBox* list = combo->List();
     int index = -1;
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -107,7 +107,7 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
     list->repaint();
     const int row = index - list->ScrollBar()->Pos();
     Click(list, QPoint(20, row * list->RowHeight() + list->RowHeight() / 2));
-    ASSERT_FALSE(combo->Popup()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->Popup()->isVisible(); }, kEventMs));
     ASSERT_EQ(combo->ItemIndexID(), id);
   }
   // The pop-up takes the activation, as a click into it gives it on a
@@ -142,7 +142,7 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
   }
   static void Type(QWidget* edit, const QString& text) {
     Focus(edit);
-    ASSERT_EQ(QApplication::focusWidget(), edit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }, kEventMs));
     QTest::keyClicks(edit, text);
   }
   std::size_t NewSteps() const { return history.GetUndoCount() - steps; }
@@ -203,7 +203,7 @@ TEST_F(KEventsGroupTest, MoveToScaleResetsThePointsAndBoundsTheScale) {
   auto* overButton = Named<KButton>("edtMouseOverEventEdit");
   Pick(over, 11);
   Click(overButton, QPoint(5, 5));
-  ASSERT_TRUE(events->hintTransformEvent->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return events->hintTransformEvent->isVisible(); }, kEventMs));
   Activate(events->hintTransformEvent);
   auto& xyz = events->edtMouseOverXYZ;
   EXPECT_EQ(xyz[0]->MinValue(), -99999.0f);
@@ -218,7 +218,7 @@ TEST_F(KEventsGroupTest, MoveToScaleResetsThePointsAndBoundsTheScale) {
   EXPECT_EQ(P().MouseOverMove.x, 0.0f);
   EXPECT_EQ(P().MouseOverScale.x, 1.0f);
   Click(overButton, QPoint(5, 5));
-  ASSERT_TRUE(events->hintTransformEvent->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return events->hintTransformEvent->isVisible(); }, kEventMs));
   Activate(events->hintTransformEvent);
   for (KFloatSpinEdit* edit : xyz) {
     EXPECT_EQ(edit->Value(), 1.0f);
@@ -249,7 +249,7 @@ TEST_F(KEventsGroupTest, MoveToScaleResetsThePointsAndBoundsTheScale) {
 TEST_F(KEventsGroupTest, TheTweenSetsRangesEnabledEditsAndStoredValues) {
   Pick(Named<KImageComboBox>("cmbMouseOverEvent"), 1);
   Click(Named<KButton>("edtMouseOverEventEdit"), QPoint(5, 5));
-  ASSERT_TRUE(events->hintColorEvent->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return events->hintColorEvent->isVisible(); }, kEventMs));
   KEventsGroup::TweenGroup& tween = events->colorTween;
   struct Case {
     int tween;
@@ -296,7 +296,7 @@ TEST_F(KEventsGroupTest, TheTweenSetsRangesEnabledEditsAndStoredValues) {
 TEST_F(KEventsGroupTest, TheNoneCurveIsTheDiagonal) {
   Pick(Named<KImageComboBox>("cmbMouseOverEvent"), 2);
   Click(Named<KButton>("edtMouseOverEventEdit"), QPoint(5, 5));
-  ASSERT_TRUE(events->hintColorEvent->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return events->hintColorEvent->isVisible(); }, kEventMs));
   KEasingPreview* curve = events->colorTween.curve;
   QImage picture = curve->PaintPicture(1);
   for (int x = 2; x < 148; x += 7) {
@@ -334,7 +334,7 @@ TEST_F(KEventsGroupTest, TheNoneCurveIsTheDiagonal) {
 TEST_F(KEventsGroupTest, TypingAUrlRecordsOneStep) {
   Pick(Named<KImageComboBox>("cmbMouseClickEvent"), 1);
   Click(Named<KButton>("edtMouseClickEventEdit"), QPoint(5, 5));
-  ASSERT_TRUE(events->hintLinkEvent->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return events->hintLinkEvent->isVisible(); }, kEventMs));
   EXPECT_EQ(events->edtLinkURL->text().toStdString(), P().LinkURL);
   EXPECT_EQ(events->cmbLinkTarget->ItemCaption(), "Blank");
   const std::size_t before = NewSteps();
@@ -373,7 +373,7 @@ TEST_F(KEventsGroupTest, EachColourEventShowsAndWritesItsOwnColour) {
     SCOPED_TRACE(c.event);
     Pick(over, c.event);
     Click(button, QPoint(5, 5));
-    ASSERT_TRUE(events->hintColorEvent->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events->hintColorEvent->isVisible(); }, kEventMs));
     EXPECT_EQ(events->colMouseOverColor->Value(), c.shown);
     const int fill = P().FillColor.ToRGB();
     const int lines = P().LinesColor.ToRGB();
@@ -394,7 +394,7 @@ TEST_F(KEventsGroupTest, ThePhotoTargetListHoldsThePhotoTargetCameras) {
   Pick(Named<KImageComboBox>("cmbMouseClickEvent"), 2);
   auto* button = Named<KButton>("edtMouseClickEventEdit");
   Click(button, QPoint(5, 5));
-  ASSERT_TRUE(events->hintPhotoTargetEvent->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return events->hintPhotoTargetEvent->isVisible(); }, kEventMs));
   KImageComboBox* cameras = events->cmbPhotoTargetCamera;
   ASSERT_EQ(cameras->List()->GetCount(), 1);
   EXPECT_EQ(cameras->ItemCaption(), "None");
@@ -429,7 +429,7 @@ TEST_F(KEventsGroupTest, AConfirmedValueKeepsItsStepWhenThePopupCloses) {
   Pick(Named<KImageComboBox>("cmbMouseOverEvent"), 11);
   auto* button = Named<KButton>("edtMouseOverEventEdit");
   Click(button, QPoint(5, 5));
-  ASSERT_TRUE(events->hintTransformEvent->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return events->hintTransformEvent->isVisible(); }, kEventMs));
   Type(events->edtMouseOverXYZ[2]->Edit(), "\b\b\b\b\b4\r");
   EXPECT_EQ(P().MouseOverMove.z, 4.0f);
   const std::size_t before = NewSteps();

@@ -44,7 +44,7 @@ class ExtrudePageTest : public PageTest {
   void Pick(KImageComboBox* combo, int index) {
     QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() / 2, combo->height() / 2));
     QApplication::processEvents();
-    ASSERT_TRUE(combo->Popup()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
     KImageListBox* list = combo->List();
     const int y = index * list->RowHeight() + list->RowHeight() / 2;
     QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(10, y));

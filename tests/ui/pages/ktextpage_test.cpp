@@ -45,7 +45,7 @@ class TextPageTest : public PageTest {
   static void Pick(KImageComboBox* combo, int index) {
     QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QApplication::processEvents();
-    ASSERT_TRUE(combo->Popup()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
     KImageListBox* list = combo->List();
     list->ScrollBar()->SetPos(index);
     list->repaint();
@@ -53,7 +53,7 @@ class TextPageTest : public PageTest {
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier,
                       QPoint(20, row * list->RowHeight() + list->RowHeight() / 2));
     QApplication::processEvents();
-    ASSERT_FALSE(combo->Popup()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->Popup()->isVisible(); }, kEventMs));
   }
 
   unsigned id = 0;

@@ -181,7 +181,7 @@ TEST_F(FramePagesTest, TheAntialiasingChoiceAndTheSwitches) {
   EXPECT_EQ(combo->ItemIndexID(), 0);
   const std::size_t steps = UndoCount();
   QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(10, combo->height() / 2));
-  ASSERT_TRUE(combo->Popup()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
   QTest::mouseClick(combo->List(), Qt::LeftButton, {},
                     QPoint(10, 3 * combo->List()->RowHeight() + combo->List()->RowHeight() / 2));
   QApplication::processEvents();
