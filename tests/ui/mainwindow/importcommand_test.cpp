@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -489,15 +490,18 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
   // at its next look at the window's events, not once it is through.
   std::vector<int> after;
   QMetaObject::Connection reports;
+  bool followed = false;
   {
     ProgressCanceller cancel(
         "Importing ",
         [&] {
           for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
-              if (auto* bar = dialog->findChild<QProgressBar*>())
+              if (auto* bar = dialog->findChild<QProgressBar*>()) {
                 reports = QObject::connect(bar, &QProgressBar::valueChanged,
                                            [&](int value) { after.push_back(value); });
+                followed = true;
+              }
         },
         [&] {
           for (QWidget* widget : QApplication::topLevelWidgets())
@@ -511,6 +515,7 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
     Action(KCommand::ImportGeometry).Execute();
     ASSERT_TRUE(cancel.Shown()) << "the import showed no progress";
   }
+  EXPECT_TRUE(followed) << "the bar was not followed after the click";
   QObject::disconnect(reports);
   // The bar moved on its way there (the import is long enough to show a
   // cancel half way) and the cancel ended the work soon: at most one more
@@ -522,6 +527,8 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
   const auto stepsAfter =
       std::count_if(after.begin(), after.end(), [&](int value) { return value > values.back(); });
   EXPECT_LE(stepsAfter, 1) << "the bar went on after the click";
+  std::printf("[ cancel ] clicked at %d, %d steps of the bar after it\n", values.back(),
+              static_cast<int>(stepsAfter));
   EXPECT_TRUE(std::none_of(after.begin(), after.end(), [](int value) { return value >= 1000; }));
   EXPECT_EQ(Scene().Objects().Instances().size(), instances);
   EXPECT_EQ(Scene().Objects().Resources().size(), resources);
