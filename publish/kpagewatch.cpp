@@ -452,7 +452,8 @@ constexpr std::string_view Script = R"js((function () {
 	// A site's Content-Security-Policy whose script-src lacks
 	// 'wasm-unsafe-eval' keeps the browser from compiling any WebAssembly:
 	// the browser reports the violation, and an empty module, which is
-	// valid, does not compile.
+	// valid, is not compiled or not made an instance of (as WebKit refuses
+	// it).
 	var forbidden = function () {
 		policyForbids = true;
 		show();
@@ -461,8 +462,8 @@ constexpr std::string_view Script = R"js((function () {
 		if (String(e.blockedURI) == "wasm-eval")
 			forbidden();
 	}, true);
-	if (typeof WebAssembly.compile == "function")
-		WebAssembly.compile(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])).then(function () {}, function (e) {
+	if (typeof WebAssembly.instantiate == "function")
+		WebAssembly.instantiate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])).then(function () {}, function (e) {
 			if (e instanceof WebAssembly.CompileError)
 				forbidden();
 		});

@@ -372,7 +372,7 @@ function heldBack(withSize, log) {
 }
 
 async function playHeldBack(engine, browser, layout, withSize, log) {
-  const window = { width: 1000, height: 600 };
+  const window = { width: 1000, height: 600, left: layout === 'fixed' ? 0 : 1100 };
   const place = layout === 'fixed' ? [(window.width - stage.width) / 2, 0, stage.width, stage.height] : [0, 0, window.width, window.height];
   const page = await browser.open(`http://127.0.0.1:${server.port}/${layout}/torus.html`, window);
   const failures = [];
