@@ -143,7 +143,8 @@ std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPag
   // they were made for is in no browser any more): set up to start the
   // movie at once, without its splash, play button or unmute overlay (the
   // movies have no sound), where the movie draws nothing in the page's
-  // colour.
+  // colour; while the movie loads, the page's own line (KPageWatch) says
+  // so in the splash's stead.
   //
   // The player reads the browser's language as a BCP 47 tag and stops with
   // a RangeError when it is none, as a browser started under the C locale

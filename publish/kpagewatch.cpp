@@ -3,24 +3,33 @@
 #include <string_view>
 
 #include "publish/khtmlpage.h"
+#include "publish/kpageplayer.h"
 #include "publish/kwebtext.h"
 
 namespace {
 
 // The script, its lines ending in "\n"; @MOVIE@, @WIDTH@ and @HEIGHT@ stand
-// for the movie's address and the CSS size of the movie's place.
+// for the movie's address and the CSS size of the movie's place, @PLAYER@
+// for the folder of the player's files and @INK@ for the red, green and
+// blue of a shade that reads on the page's colour.
 constexpr std::string_view Script = R"js((function () {
 	var movie = "@MOVIE@";
 	var width = "@WIDTH@";
 	var height = "@HEIGHT@";
+	var playerFolder = "@PLAYER@/";
+	var ink = "@INK@";
 	// The movie's own notice without WebGL says the same.
 	var webGLText = "This movie needs WebGL (3D graphics) in the browser.\nTurn on WebGL or hardware acceleration in the browser's settings, or use another browser.";
 	var noWasmText = "This movie needs WebAssembly in the browser, which is turned off or missing here.\nTurn off a strict security mode in the browser's settings, or use another browser.";
 	var oldBrowserText = "This movie needs a newer browser: Chrome or Edge 91, Firefox 89, Safari 16.4 or later.\nUpdate the browser, or use another browser.";
 	var folder = location.href.replace(/[?#].*$/, "").replace(/[^\/]*$/, "");
 	var missing = [];
+	var refusedFiles = [];
+	var emptyFiles = [];
+	var policyForbids = false;
 	var refused = 0;
 	var empty = false;
+	var notMovie = null;
 	var cutShort = false;
 	var browserText = null;
 	var noWebGL = false;
@@ -47,10 +56,24 @@ constexpr std::string_view Script = R"js((function () {
 			return "The movie cannot play: the file " + missing[0] + " is missing on this site. It must be uploaded again.";
 		if (missing.length > 1)
 			return "The movie cannot play: the files " + missing.join(", ") + " are missing on this site. They must be uploaded again.";
+		if (refusedFiles.length > 0) {
+			var file = refusedFiles[0];
+			if (file.status == 401 || file.status == 403)
+				return "The movie cannot play: the server of this site does not let visitors load the file " + file.name + " (it answers " + file.status + "). The file's permissions on the site must let everyone read it.";
+			return "The movie cannot play: the server of this site did not send the file " + file.name + " (it answers " + file.status + "). Load the page again later; if that does not help, the server must be put right.";
+		}
+		if (emptyFiles.length == 1)
+			return "The movie cannot play: the file " + emptyFiles[0] + " on this site is empty (as after an upload that was broken off). It must be uploaded again.";
+		if (emptyFiles.length > 1)
+			return "The movie cannot play: the files " + emptyFiles.join(", ") + " on this site are empty (as after an upload that was broken off). They must be uploaded again.";
+		if (policyForbids)
+			return "The movie cannot play: the security policy of this site (its Content-Security-Policy) forbids WebAssembly, which the movie's player needs. The policy's script-src must allow 'wasm-unsafe-eval'.";
 		if (refused == 401 || refused == 403)
 			return "The movie cannot play: the server of this site does not let visitors load its file " + nameOf(movie) + " (it answers " + refused + "). The file's permissions on the site must let everyone read it.";
 		if (refused)
 			return "The movie cannot play: the server of this site did not send its file " + nameOf(movie) + " (it answers " + refused + "). Load the page again later; if that does not help, the server must be put right.";
+		if (notMovie !== null)
+			return "The movie cannot play: the site sent " + notMovie + " instead of its file " + nameOf(movie) + "; most likely the file is missing on this site. It must be uploaded again.";
 		if (empty)
 			return "The movie cannot play: its file " + nameOf(movie) + " on this site is empty (as after an upload that was broken off). It must be uploaded again.";
 		if (cutShort)
@@ -66,6 +89,7 @@ constexpr std::string_view Script = R"js((function () {
 		var text = sentence();
 		if (text === null || place === null)
 			return;
+		endLoading();
 		if (box === null) {
 			for (var child = place.firstChild; child; child = child.nextSibling)
 				if (child.style)
@@ -79,6 +103,97 @@ constexpr std::string_view Script = R"js((function () {
 			place.appendChild(frame);
 		}
 		box.textContent = text;
+	}
+
+	// While the movie is on the way: a quiet line over the movie's place, on
+	// the page's colour that the stage shows until then, says that it is
+	// loading, with how much of it has come (of how much, where the server
+	// says its size), and a thin bar of the share. It comes only after a
+	// second, as a visitor waits for nothing sooner, so that a movie that
+	// starts at once shows no line coming and going; it goes when the player
+	// has the movie and starts it, or when the page names what keeps the
+	// movie from playing.
+	var loader = null;
+	var loaderText = null;
+	var loaderBar = null;
+	var loaderDue = false;
+	var loadingOver = false;
+	var watcher = null;
+	var received = 0;
+	var total = 0;
+
+	// Bytes as a visitor reads a download's size (1 kB = 1000 bytes).
+	function sizeText(bytes) {
+		if (bytes < 1000)
+			return bytes + " bytes";
+		if (bytes < 1000000)
+			return Math.floor(bytes / 1000) + " kB";
+		return (Math.floor(bytes / 100000) / 10).toFixed(1) + " MB";
+	}
+
+	function showLoading() {
+		if (!loaderDue || loadingOver || place === null || sentence() !== null)
+			return;
+		if (loader === null) {
+			if (window.getComputedStyle(place).position == "static")
+				place.style.position = "relative";
+			loader = document.createElement("div");
+			loader.setAttribute("id", "ombriskLoading");
+			loader.setAttribute("role", "status");
+			loader.style.cssText = "position: absolute; left: 0; top: 0; width: 100%; height: 100%; z-index: 1; display: flex; flex-direction: column; align-items: center; justify-content: center; pointer-events: none; font: 13px sans-serif; color: rgba(" + ink + ", 0.8);";
+			loaderText = document.createElement("div");
+			loader.appendChild(loaderText);
+			var track = document.createElement("div");
+			track.style.cssText = "width: 160px; height: 3px; margin-top: 8px; background: rgba(" + ink + ", 0.2); visibility: hidden;";
+			loaderBar = document.createElement("div");
+			loaderBar.style.cssText = "width: 0; height: 100%; background: rgba(" + ink + ", 0.8);";
+			track.appendChild(loaderBar);
+			loader.appendChild(track);
+			place.appendChild(loader);
+			// The player's own notice (of a page opened from the disk, say)
+			// is not hidden under the line.
+			watcher = window.setInterval(function () {
+				var players = place.querySelectorAll("ruffle-object, ruffle-embed, ruffle-player");
+				for (var i = 0; i < players.length; i++)
+					if (players[i].shadowRoot && players[i].shadowRoot.querySelector("#panic, #message-overlay"))
+						endLoading();
+			}, 500);
+		}
+		var text = "Loading the movie\u2026";
+		if (received > 0)
+			text += " " + sizeText(received) + (total > 0 ? " of " + sizeText(total) : "");
+		loaderText.textContent = text;
+		loaderBar.parentNode.style.visibility = total > 0 ? "visible" : "hidden";
+		loaderBar.style.width = (total > 0 ? Math.min(100, 100 * received / total) : 0) + "%";
+	}
+
+	function endLoading() {
+		loadingOver = true;
+		if (watcher !== null)
+			window.clearInterval(watcher);
+		watcher = null;
+		if (loader !== null && loader.parentNode)
+			loader.parentNode.removeChild(loader);
+		loader = null;
+	}
+
+	window.setTimeout(function () {
+		loaderDue = true;
+		showLoading();
+	}, 1000);
+
+	function noteRefused(name, status) {
+		for (var i = 0; i < refusedFiles.length; i++)
+			if (refusedFiles[i].name == name)
+				return;
+		refusedFiles.push({ name: name, status: status });
+		show();
+	}
+
+	function noteEmpty(name) {
+		if (emptyFiles.indexOf(name) < 0)
+			emptyFiles.push(name);
+		show();
 	}
 
 	function noteMissing(address) {
@@ -96,12 +211,14 @@ constexpr std::string_view Script = R"js((function () {
 		var element = document.getElementById("ombriskSWF");
 		place = document.getElementById("flash3d") || (element ? element.parentNode : null);
 		show();
+		showLoading();
 		for (var i = 0; i < whenPlaced.length; i++)
 			whenPlaced[i]();
 	});
 
 	// A script of the page or of the player that did not load: missing when
-	// the server says so, or when it is a file on the disk.
+	// the server says so, or when it is a file on the disk; refused when the
+	// server answers otherwise.
 	window.addEventListener("error", function (e) {
 		var element = e.target;
 		if (!element || !element.nodeName || element.nodeName.toLowerCase() != "script" || !element.src)
@@ -113,51 +230,140 @@ constexpr std::string_view Script = R"js((function () {
 			fetchFirst.call(window, address, { method: "HEAD", cache: "no-store" }).then(function (response) {
 				if (response.status == 404 || response.status == 410)
 					noteMissing(address);
+				else if (!response.ok)
+					noteRefused(nameOf(address), response.status);
 			}, function () {});
 	}, true);
 
-	// The first bytes of the movie the player was sent: none is an empty
-	// file, fewer than its header's eight a file cut short.
-	function checkStart(response) {
+	// A script of the player that loaded without a byte does nothing: the
+	// browser's account of its size says so, and the file, fetched once
+	// more, confirms it.
+	document.addEventListener("load", function (e) {
+		var element = e.target;
+		if (!element || !element.nodeName || element.nodeName.toLowerCase() != "script" || !element.src)
+			return;
+		var name = nameOf(element.src);
+		if (name.indexOf(playerFolder) != 0 || !fetchFirst || typeof performance == "undefined" || typeof performance.getEntriesByName != "function")
+			return;
+		var entries = performance.getEntriesByName(element.src);
+		if (entries.length == 0 || entries[entries.length - 1].decodedBodySize !== 0)
+			return;
+		fetchFirst.call(window, element.src).then(function (response) {
+			return response.ok ? response.arrayBuffer() : null;
+		}).then(function (data) {
+			if (data !== null && data.byteLength == 0)
+				noteEmpty(name);
+		}, function () {});
+	}, true);
+
+	// What came of the movie the player was sent, read from a copy of the
+	// answer as it arrives (the player reads its own): the bytes so far, for
+	// the loading line; none is an empty file, fewer than a header's eight a
+	// file cut short; a first byte that starts no movie (a movie starts with
+	// FWS, CWS or ZWS), in an answer of a web page's or a text's type, or
+	// of text, is what the site sent instead of the movie.
+	function watchMovie(response) {
+		var type = String(response.headers.get("Content-Type") || "").split(";")[0].replace(/\s+/g, "").toLowerCase();
+		var length = Number(response.headers.get("Content-Length"));
+		var encoding = String(response.headers.get("Content-Encoding") || "identity").toLowerCase();
+		if (length > 0 && isFinite(length) && encoding == "identity")
+			total = length;
+		showLoading();
 		if (!response.body || typeof response.body.getReader != "function")
 			return;
 		var reader = response.body.getReader();
-		var read = 0;
+		var head = [];
+		var judged = false;
+		function judge() {
+			judged = true;
+			var start = String.fromCharCode.apply(null, head.slice(0, 3));
+			if (start == "FWS" || start == "CWS" || start == "ZWS")
+				return;
+			var text = String.fromCharCode.apply(null, head).replace(/^\uFEFF|^\xEF\xBB\xBF/, "").replace(/^\s+/, "");
+			var plain = head.every(function (c) {
+				return c >= 32 || c == 9 || c == 10 || c == 13;
+			});
+			if (type == "text/html" || type == "application/xhtml+xml" || (plain && /^<(!doctype html|html|head|body)\b/i.test(text)))
+				notMovie = "a web page";
+			else if (/^text\/|[+\/](json|xml|javascript)$/.test(type))
+				notMovie = "text of the type " + type;
+			else if (plain && type == "")
+				notMovie = "text";
+			if (notMovie !== null) {
+				reader.cancel().catch(function () {});
+				show();
+			}
+		}
 		function next() {
 			return reader.read().then(function (part) {
-				if (!part.done) {
-					read += part.value.length;
-					if (read < 8)
-						return next();
-					reader.cancel().catch(function () {});
+				if (part.done) {
+					if (received == 0) {
+						empty = true;
+					} else {
+						if (!judged)
+							judge();
+						if (notMovie === null && received < 8)
+							cutShort = true;
+					}
+					show();
 					return;
 				}
-				if (read == 0)
-					empty = true;
-				else
-					cutShort = true;
-				show();
+				for (var i = 0; i < part.value.length && head.length < 64; i++)
+					head.push(part.value[i]);
+				received += part.value.length;
+				if (!judged && head.length >= 64)
+					judge();
+				if (notMovie !== null)
+					return;
+				showLoading();
+				return next();
+			});
+		}
+		next().catch(function () {});
+	}
+
+	// Whether a file of the player the server sent holds a byte.
+	function checkNotEmpty(response, name) {
+		if (!response.body || typeof response.body.getReader != "function")
+			return;
+		var reader = response.body.getReader();
+		function next() {
+			return reader.read().then(function (part) {
+				if (part.done) {
+					noteEmpty(name);
+				} else if (part.value.length == 0) {
+					return next();
+				} else {
+					reader.cancel().catch(function () {});
+				}
 			});
 		}
 		next().catch(function () {});
 	}
 
 	// What the player fetches (its WebAssembly module, the movie): a file
-	// the server does not have is missing; a movie the server refuses, or
-	// sends without bytes, is named as well.
+	// the server does not have is missing; a file of the player or the movie
+	// that the server refuses, or sends without bytes, is named as well, and
+	// the movie's bytes are counted as they come.
 	if (fetchFirst)
 		window.fetch = function () {
 			var answer = fetchFirst.apply(window, arguments);
 			answer.then(function (response) {
-				if (response.status == 404 || response.status == 410)
+				var name = nameOf(response.url);
+				if (response.status == 404 || response.status == 410) {
 					noteMissing(response.url);
-				else if (nameOf(response.url) != nameOf(movie))
-					return;
-				else if (!response.ok) {
-					refused = response.status;
-					show();
-				} else {
-					checkStart(response.clone());
+				} else if (name == nameOf(movie)) {
+					if (!response.ok) {
+						refused = response.status;
+						show();
+					} else {
+						watchMovie(response.clone());
+					}
+				} else if (name.indexOf(playerFolder) == 0) {
+					if (!response.ok)
+						noteRefused(name, response.status);
+					else
+						checkNotEmpty(response.clone(), name);
 				}
 			}, function () {});
 			return answer;
@@ -197,6 +403,7 @@ constexpr std::string_view Script = R"js((function () {
 	// the browser's cache where it keeps them) are checked.
 	var checked = false;
 	window.addEventListener("loadedmetadata", function () {
+		endLoading();
 		if (checked || !fetchFirst)
 			return;
 		checked = true;
@@ -241,6 +448,25 @@ constexpr std::string_view Script = R"js((function () {
 		window.RufflePlayer.config.polyfills = false;
 		return;
 	}
+
+	// A site's Content-Security-Policy whose script-src lacks
+	// 'wasm-unsafe-eval' keeps the browser from compiling any WebAssembly:
+	// the browser reports the violation, and an empty module, which is
+	// valid, is not compiled or not made an instance of (as WebKit refuses
+	// it).
+	var forbidden = function () {
+		policyForbids = true;
+		show();
+	};
+	document.addEventListener("securitypolicyviolation", function (e) {
+		if (String(e.blockedURI) == "wasm-eval")
+			forbidden();
+	}, true);
+	if (typeof WebAssembly.instantiate == "function")
+		WebAssembly.instantiate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])).then(function () {}, function (e) {
+			if (e instanceof WebAssembly.CompileError)
+				forbidden();
+		});
 
 	// Without WebGL 2 the player draws in 3D only through WebGPU, if at all:
 	// it starts once that is known, or the page says that the movie needs
@@ -289,6 +515,14 @@ std::string KPageWatch::ScriptElement(const std::string& movieAddress, const KPa
   Replace(script, "@WIDTH@", values.enableResizing ? "100%" : std::to_string(values.width) + "px");
   Replace(script, "@HEIGHT@",
           values.enableResizing ? "100%" : std::to_string(values.height) + "px");
+  Replace(script, "@PLAYER@", KPagePlayer::FolderName);
+  // Dark words on a light page, light ones on a dark page (the colour's
+  // luma, of 255).
+  const int red = (values.background >> 16) & 0xFF;
+  const int green = (values.background >> 8) & 0xFF;
+  const int blue = values.background & 0xFF;
+  const bool light = 2126 * red + 7152 * green + 722 * blue > 140 * 10000;
+  Replace(script, "@INK@", light ? "0, 0, 0" : "255, 255, 255");
   std::string out = "<script type=\"text/javascript\">/*<![CDATA[*/\r\n";
   for (char c : script) {
     if (c == '\n') out += '\r';

@@ -5,15 +5,19 @@
 struct KPageValues;
 
 // The published page's own script, in its head before the player's: it
-// watches the movie's start and says in the movie's place, in a sentence,
-// what keeps the movie from playing there: a file the page loads that is
-// missing on the site (the player's script, the parts the player loads,
-// createflash.js, the movie), the movie refused by the server (its status
-// given), empty or cut short (its bytes fewer than its header says), or a
-// browser the player cannot run in (no WebAssembly, or none with the
-// extensions the published player is built for; no WebGL), where the
-// player is not started at all. Where the player's own message is right (a
-// file that is no movie) it is left as it is.
+// watches the movie's start. While the movie is on the way it says so over
+// the movie's place, with the bytes that have come (of the size the server
+// gives), until the player starts the movie. It says in the movie's place,
+// in a sentence, what keeps the movie from playing there: a file the page
+// loads that is missing on the site (the player's script, the parts the
+// player loads, createflash.js, the movie), refused by the server (its
+// status given) or empty; the movie cut short (its bytes fewer than its
+// header says) or a web page or other text sent in its place; a site's
+// policy that forbids WebAssembly; or a browser the player cannot run in
+// (no WebAssembly, or none with the extensions the published player is
+// built for; no WebGL), where the player is not started at all. Where the
+// player's own message is right (a file that is no movie nor text) it is
+// left as it is.
 //
 // The script is in a CDATA section inside comments, so that it reads the
 // same to a browser that takes the page for HTML and to one that takes it

@@ -16,6 +16,11 @@
 // own, in every document it loads (as a browser that lacks a feature
 // would be simulated).
 //
+// A page opened with `left` has its window that many pixels from the
+// screen's left edge (Firefox and WebKitGTK): pages played at the same time
+// in browsers of their own then do not cover one another, as a window that
+// another covers draws nothing.
+//
 // A page opened with `scale` has that many device pixels to a CSS pixel,
 // as on a screen at 200 % (Chromium and Firefox); WebKitGTK takes its
 // scale at the start, as GTK does (`launchEngine('webkit', { scale })`).
@@ -104,8 +109,9 @@ async function launchFirefox({ lang, webgl }) {
     throw e;
   }
   return {
-    async open(url, { width, height, scale = 1, init = '' }) {
+    async open(url, { width, height, scale = 1, init = '', left = 0 }) {
       const page = await browser.newPage();
+      if (left !== 0) await browser.setWindowBounds(await page.windowId(), { left, top: 0 });
       const consoleLines = [];
       page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
       page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
@@ -173,9 +179,9 @@ async function launchWebKit({ lang, webgl, scale }) {
       child.stdin.write(JSON.stringify(command) + '\n');
     });
   return {
-    async open(url, { width, height, init = '' }) {
+    async open(url, { width, height, init = '', left = 0 }) {
       consoleLines = [];
-      await send({ cmd: 'open', url, width, height, init: listener + init });
+      await send({ cmd: 'open', url, width, height, left, init: listener + init });
       const shotPath = path.join(work, 'shot.png');
       return {
         get consoleLines() {

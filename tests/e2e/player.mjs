@@ -97,6 +97,10 @@ function startServer(resolve, withPlayer) {
     } else {
       found = resolve(url.pathname, url.search);
     }
+    if (found !== null && found.answer) {
+      found.answer(res);
+      return;
+    }
     if (found === null) {
       res.writeHead(404);
       res.end();
@@ -423,8 +427,11 @@ export async function openPages() {
 // as HTML, or with `xhtml` as XHTML (application/xhtml+xml, as some
 // servers send a page of an XHTML doctype); `statuses` maps a path
 // ("/torus.swf") to the status the server answers it with instead (403,
-// 404, 500), whether the file is there or not; `requests()` lists the path
-// and status of every request since.
+// 404, 500), whether the file is there or not; `answers` maps a path to a
+// function that answers it itself, given the file there ({ body, type } or
+// null) and the response to write (a server that sends a page of its own
+// for every address, holds a file back or adds a header to a page);
+// `requests()` lists the path and status of every request since.
 export async function openFolderServer() {
   let resolve = () => null;
   let requests = [];
@@ -435,9 +442,14 @@ export async function openFolderServer() {
   }, false);
   return {
     port: server.address().port,
-    serve(folder, { xhtml = false, statuses = {} } = {}) {
+    serve(folder, { xhtml = false, statuses = {}, answers = {} } = {}) {
       const fromFolder = xhtml ? folderResolver(folder, 'application/xhtml+xml') : folderResolver(folder);
       resolve = (pathname) => {
+        const answer = answers[pathname];
+        if (answer) {
+          const file = fromFolder(pathname);
+          return { answer: (res) => answer(file, res) };
+        }
         const status = statuses[pathname];
         if (status === 404) return null;
         return status ? { status } : fromFolder(pathname);

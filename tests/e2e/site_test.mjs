@@ -13,8 +13,16 @@
 //   missing, its WebAssembly module missing, and for the resizing page
 //   createflash.js missing: the page must name the file in the movie's
 //   place, in a dark box, and say that it must be uploaded again;
-// - a server that answers the movie with 403, 404 or 500: the page must
-//   say so in the same box;
+// - a movie the server holds back 20 s, both layouts at once: the page's
+//   loading line at 3 s and 10 s, with the bytes that have come (of the
+//   movie's size where the server says it), and the movie playing, without
+//   a click and without the line, once it comes;
+// - the player's WebAssembly module empty, answered 403, or barred by the
+//   site's Content-Security-Policy, its script answered 403 (resizing),
+//   its core script empty (fixed): the page must name the file and the
+//   cause, or the policy, and nothing else (the player's own box hidden);
+// - a server that answers the movie with 403, 404 or 500, or with a web
+//   page or JSON instead of it: the page must say so in the same box;
 // - a browser the player cannot run in, for each layout: one without
 //   WebAssembly, and one whose WebAssembly lacks SIMD (its probe module
 //   invalid, as in browsers before Chrome 91, Firefox 89 and Safari 16.4):
@@ -71,13 +79,29 @@ const folderOf = (name) => path.join(root, name);
 for (const layout of ['fixed', 'resizing'])
   execFileSync(writer, [playerFolder, folderOf(layout), moviePath, 'torus.swf', layout, String(stage.width), String(stage.height), pageColour.map((c) => c.toString(16).padStart(2, '0')).join('')]);
 const wasm = fs.readdirSync(path.join(folderOf('fixed'), 'ruffle')).find((f) => f.endsWith('.wasm'));
+const core = fs.readdirSync(path.join(folderOf('fixed'), 'ruffle')).find((f) => f.startsWith('core.') && f.endsWith('.js'));
 const cannotPlay = 'The movie cannot play: ';
 const missingFile = (name) => `${cannotPlay}the file ${name} is missing on this site. It must be uploaded again.`;
 const cutSentence = `${cannotPlay}its file torus.swf on this site is not whole (cut short, as by an upload that was broken off). It must be uploaded again.`;
-const cutMovie = (size) => (folder) => {
-  const movie = path.join(folder, 'torus.swf');
-  fs.writeFileSync(movie, fs.readFileSync(movie).subarray(0, size(fs.statSync(movie).size)));
+const cutFile = (name, size) => (folder) => {
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, fs.readFileSync(file).subarray(0, size(fs.statSync(file).size)));
 };
+const cutMovie = (size) => cutFile('torus.swf', size);
+const refusedFile = (name, status) => `${cannotPlay}the server of this site does not let visitors load the file ${name} (it answers ${status}). The file's permissions on the site must let everyone read it.`;
+const emptyFile = (name) => `${cannotPlay}the file ${name} on this site is empty (as after an upload that was broken off). It must be uploaded again.`;
+const insteadOfMovie = (what) => `${cannotPlay}the site sent ${what} instead of its file torus.swf; most likely the file is missing on this site. It must be uploaded again.`;
+// An answer of 200 with `body` of `type`, as a site's catch-all answers an
+// address it has no file for, or with the file and `headers` of its own.
+const sent = (type, body) => (file, res) => {
+  res.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+  res.end(body);
+};
+const withHeaders = (headers) => (file, res) => {
+  res.writeHead(200, { 'Content-Type': file.type, 'Cache-Control': 'no-store', ...headers });
+  res.end(file.body);
+};
+const catchAllPage = '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><title>Page not found</title></head>\n<body><h1>Sorry, this page does not exist.</h1><p><a href="/">Home</a></p></body></html>\n';
 // What a browser lacks, in a script that runs before the page's own.
 const withoutWasm = 'delete window.WebAssembly;';
 const withoutSimd =
@@ -91,6 +115,23 @@ const breakages = [
   { name: 'no-script', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', 'ruffle.js')), sentence: missingFile('ruffle/ruffle.js') },
   { name: 'no-wasm', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', wasm)), sentence: missingFile(`ruffle/${wasm}`) },
   { name: 'no-createflash', layouts: ['resizing'], spoil: (folder) => fs.rmSync(path.join(folder, 'createflash.js')), sentence: missingFile('createflash.js') },
+  { name: 'wasm-403', statuses: { [`/ruffle/${wasm}`]: 403 }, sentence: refusedFile(`ruffle/${wasm}`, 403) },
+  { name: 'wasm-empty', spoil: cutFile(`ruffle/${wasm}`, () => 0), sentence: emptyFile(`ruffle/${wasm}`) },
+  {
+    // A site's policy that lets the page's own scripts run but compiles no
+    // WebAssembly.
+    name: 'wasm-policy',
+    answers: { '/torus.html': withHeaders({ 'Content-Security-Policy': "script-src 'self' 'unsafe-inline'" }) },
+    sentence: `${cannotPlay}the security policy of this site (its Content-Security-Policy) forbids WebAssembly, which the movie's player needs. The policy's script-src must allow 'wasm-unsafe-eval'.`,
+  },
+  { name: 'script-403', layouts: ['resizing'], statuses: { '/ruffle/ruffle.js': 403 }, sentence: refusedFile('ruffle/ruffle.js', 403) },
+  { name: 'core-empty', layouts: ['fixed'], spoil: cutFile(`ruffle/${core}`, () => 0), sentence: emptyFile(`ruffle/${core}`) },
+  { name: 'movie-web-page', answers: { '/torus.swf': sent('text/html; charset=utf-8', catchAllPage) }, sentence: insteadOfMovie('a web page') },
+  {
+    name: 'movie-json',
+    answers: { '/torus.swf': sent('application/json', '{"error": "Not Found", "status": 404}') },
+    sentence: insteadOfMovie('text of the type application/json'),
+  },
   {
     name: 'movie-403',
     statuses: { '/torus.swf': 403 },
@@ -119,7 +160,7 @@ for (const b of breakages)
     const name = `${layout}-${b.name}`;
     fs.cpSync(folderOf(layout), folderOf(name), { recursive: true });
     if (b.spoil) b.spoil(folderOf(name));
-    broken.push({ name, layout, sentence: b.sentence, statuses: b.statuses || {}, init: b.init || '' });
+    broken.push({ name, layout, sentence: b.sentence, statuses: b.statuses || {}, answers: b.answers || {}, init: b.init || '' });
   }
 
 // The files a sentence names that publishing does not write: every name in
@@ -258,7 +299,7 @@ async function runSizes(engine, browser, scaled, server) {
 // A page of an upload gone wrong: its sentence in the movie's place, in the
 // dark box. Gives what is wrong, as lines.
 async function runBroken(engine, browser, server, b) {
-  server.serve(folderOf(b.name), { statuses: b.statuses });
+  server.serve(folderOf(b.name), { statuses: b.statuses, answers: b.answers });
   const window = { width: 1000, height: 600 };
   const page = await browser.open(`http://127.0.0.1:${server.port}/torus.html`, { ...window, init: b.init });
   try {
@@ -280,7 +321,14 @@ async function runBroken(engine, browser, server, b) {
       await sleep(250);
     }
     fs.writeFileSync(path.join(root, `${engine}-${b.name}.png`), PNG.sync.write(shot));
+    // Nothing else says why: the player's own box (with its guess of a
+    // cause) and the loading line are gone.
+    const others = await page.evaluate(
+      "(function () { var shown = Array.prototype.filter.call(document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player'), function (e) { return e.getClientRects().length > 0; }); return { players: shown.length, loading: !!document.getElementById('ombriskLoading') }; })()",
+    );
     const failures = [];
+    if (text !== null && others.players > 0) failures.push(`the player's own box still shows beside the sentence (${others.players} player(s) on the page)`);
+    if (text !== null && others.loading) failures.push('the loading line still shows beside the sentence');
     const unpublished = text === null ? [] : unpublishedNames(text, b.layout);
     if (unpublished.length > 0) failures.push(`the page names ${unpublished.join(', ')}, which publishing does not write`);
     if (text !== b.sentence) failures.push(`the page says ${JSON.stringify(text)}, not ${JSON.stringify(b.sentence)}`);
@@ -289,6 +337,101 @@ async function runBroken(engine, browser, server, b) {
     return failures;
   } finally {
     await closePage(page);
+  }
+}
+
+// A movie on a slow line: the server sends its first 40 % at once and the
+// rest `heldMs` after the request (later requests of it at once), with its
+// size for the fixed page and without (in chunks) for the resizing one.
+// Both layouts are played at the same time, each in a browser of its own,
+// so that an engine waits for the movie once. The loading line must show
+// 3 s and 10 s after the request, with the bytes that have come (of the
+// movie's size where the server said it), and go at the movie's first
+// frame, which must come without a click once the rest is sent. Gives
+// what is wrong, as lines.
+const heldMs = 20000;
+const kilobytes = (bytes) => `${Math.floor(bytes / 1000)} kB`;
+
+function heldBack(withSize, log) {
+  return (file, res) => {
+    if (log.requested !== undefined) {
+      res.writeHead(200, { 'Content-Type': file.type, 'Cache-Control': 'no-store' });
+      res.end(file.body);
+      return;
+    }
+    log.requested = Date.now();
+    log.part = Math.floor(file.body.length * 0.4);
+    log.size = file.body.length;
+    res.writeHead(200, { 'Content-Type': file.type, 'Cache-Control': 'no-store', ...(withSize ? { 'Content-Length': String(file.body.length) } : {}) });
+    res.write(file.body.subarray(0, log.part));
+    log.timer = setTimeout(() => {
+      log.sent = Date.now();
+      res.end(file.body.subarray(log.part));
+    }, heldMs);
+  };
+}
+
+async function playHeldBack(engine, browser, layout, withSize, log) {
+  const window = { width: 1000, height: 600, left: layout === 'fixed' ? 0 : 1100 };
+  const place = layout === 'fixed' ? [(window.width - stage.width) / 2, 0, stage.width, stage.height] : [0, 0, window.width, window.height];
+  const page = await browser.open(`http://127.0.0.1:${server.port}/${layout}/torus.html`, window);
+  const failures = [];
+  try {
+    for (const until = Date.now() + 120000; log.requested === undefined; ) {
+      const crashed = playerCrash(page.consoleLines);
+      if (crashed || Date.now() > until) return [`the page did not ask for the movie${crashed ? `: ${crashed}` : ''}`];
+      await sleep(100);
+    }
+    const expected = `Loading the movie\u2026 ${kilobytes(log.part)}${withSize ? ` of ${kilobytes(log.size)}` : ''}`;
+    for (const at of [3000, 10000]) {
+      await sleep(log.requested + at - Date.now());
+      const text = await page.evaluate("(function () { var line = document.getElementById('ombriskLoading'); return line ? line.textContent : null; })()");
+      const shot = await page.shot();
+      fs.writeFileSync(path.join(root, `${engine}-${layout}-loading-${at / 1000}s.png`), PNG.sync.write(shot));
+      // The line's words: light on the page's colour, in the movie's place.
+      const inPlace = crop(shot, ...place);
+      let words = 0;
+      for (let y = 0; y < inPlace.height; y++) for (let x = 0; x < inPlace.width; x++) if (pixelAt(inPlace, x, y).every((c) => c > 150)) words++;
+      const label = `${(Date.now() - log.requested) / 1000} s after the request`;
+      if (text !== expected) failures.push(`${label} the page says ${JSON.stringify(text)}, not ${JSON.stringify(expected)}`);
+      else if (words < 30) failures.push(`${label} the loading line is not on the screen in the movie's place (${words} of its pixels)`);
+    }
+    const first = await waitForReport(page, (m) => m === 'frame presented', 120000);
+    if (!first.reached) return [...failures, `the movie presented no frame once it was sent: ${first.messages.join('; ')}${first.crash ? ` (${first.crash})` : ''}`];
+    if (log.sent === undefined) failures.push('the movie presented a frame before the server sent it whole');
+    const line = await page.evaluate("!!document.getElementById('ombriskLoading')");
+    if (line) failures.push('the loading line still shows over the playing movie');
+    let m = null;
+    for (const until = Date.now() + 30000; ; ) {
+      const shot = await page.shot();
+      m = measure(crop(shot, ...place), place[2], place[3]);
+      if (m.torus > 0.002 || Date.now() > until) {
+        fs.writeFileSync(path.join(root, `${engine}-${layout}-loaded.png`), PNG.sync.write(shot));
+        break;
+      }
+      await sleep(250);
+    }
+    if (!(m.torus > 0.002)) failures.push(`the torus does not show once the movie is sent (${describe(m)})`);
+    if (failures.length > 0) failures.push(`console:\n    ${page.consoleLines.slice(-20).join('\n    ')}`);
+    return failures;
+  } finally {
+    await closePage(page);
+  }
+}
+
+async function runHeldBack(engine, browser) {
+  const logs = { fixed: {}, resizing: {} };
+  server.serve(root, { answers: { '/fixed/torus.swf': heldBack(true, logs.fixed), '/resizing/torus.swf': heldBack(false, logs.resizing) } });
+  const second = await launchEngine(engine);
+  try {
+    const [fixed, resizing] = await Promise.all([
+      playHeldBack(engine, browser, 'fixed', true, logs.fixed).catch((e) => [`the browser failed: ${e.stack || e}`]),
+      playHeldBack(engine, second, 'resizing', false, logs.resizing).catch((e) => [`the browser failed: ${e.stack || e}`]),
+    ]);
+    return [...fixed.map((f) => `fixed page: ${f}`), ...resizing.map((f) => `resizing page: ${f}`)];
+  } finally {
+    for (const log of Object.values(logs)) clearTimeout(log.timer);
+    await second.close();
   }
 }
 
@@ -334,6 +477,18 @@ try {
       }
       if (crash) failures.push(`the player died in the engine: ${crash}`);
       report(`${engine} resizing page: the scene covers the window, its middle where it is at 1920x1080`, failures, ((Date.now() - started) / 1000).toFixed(1));
+      started = Date.now();
+      crash = null;
+      failures = await runHeldBack(engine, browser);
+      if (failures.length > 0 && crash && engine === 'webkit') {
+        console.log(`     ${engine}: the player died in the engine (${crash}); the movie held back is played again in new browsers`);
+        await browser.close();
+        browser = await launchEngine(engine);
+        crash = null;
+        failures = await runHeldBack(engine, browser);
+      }
+      if (failures.length > 0 && crash) failures.push(`the player died in the engine: ${crash}`);
+      report(`${engine} a movie held back ${heldMs / 1000} s: the page says it is loading, then plays it without a click`, failures, ((Date.now() - started) / 1000).toFixed(1));
       for (const b of broken) {
         started = Date.now();
         const play = async () => {

@@ -10,8 +10,9 @@
 # process of the page ended (<reason>)" when the engine's process of the
 # page crashes or is ended for its memory.
 #
-#   {"cmd": "open", "url": U, "width": W, "height": H, "init": JS}
-#       a new view of W by H pixels that runs JS before any script of each
+#   {"cmd": "open", "url": U, "width": W, "height": H, "init": JS, "left": X}
+#       a new view of W by H pixels, its window X pixels from the screen's
+#       left edge (0 without X), that runs JS before any script of each
 #       page, then loads U; answers once the load has committed
 #   {"cmd": "eval", "script": JS}      the JSON text of JS's value
 #   {"cmd": "shot", "path": P}         the window's pixels as PNG at P
@@ -63,7 +64,7 @@ def open_view(command):
     window = Gtk.Window()
     window.set_decorated(False)
     window.set_default_size(command["width"], command["height"])
-    window.move(0, 0)
+    window.move(command.get("left", 0), 0)
     window.add(view)
     window.show_all()
     state["window"] = window

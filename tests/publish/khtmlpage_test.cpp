@@ -44,6 +44,28 @@ TEST(KHtmlPage, BackgroundIsSixUpperCaseDigitsOfTheColourOnly) {
   EXPECT_EQ(Count(KHtmlPage::MainPageText("demo.swf", values), "#123456"), 5);
 }
 
+// The loading line's words read on the page's colour: dark on a light
+// colour, light on a dark one, by the colour's luma.
+TEST(KHtmlPage, TheLoadingLineIsDarkOnALightPageAndLightOnADarkOne) {
+  const struct {
+    int background;
+    const char* ink;
+  } cases[] = {
+      {0xFFFFFF, "0, 0, 0"},       {0xFFFF00, "0, 0, 0"},       {0x00FF00, "0, 0, 0"},
+      {0x8D8D8D, "0, 0, 0"},       {0x808080, "255, 255, 255"}, {0x0000FF, "255, 255, 255"},
+      {0xFF0000, "255, 255, 255"}, {0x000000, "255, 255, 255"}, {0x7FFFFFFF, "0, 0, 0"},
+  };
+  for (const auto& c : cases)
+    for (bool resizing : {false, true}) {
+      KPageValues values = Values(resizing);
+      values.background = c.background;
+      EXPECT_EQ(Count(KHtmlPage::MainPageText("demo.swf", values),
+                      std::string("var ink = \"") + c.ink + "\";"),
+                1)
+          << std::hex << c.background;
+    }
+}
+
 TEST(KHtmlPage, AnOddMovieNameIsEscapedEverywhere) {
   const std::string address = "a%22b%3Cc%26%C3%A9.swf";
   const std::string fixed = KHtmlPage::MainPageText(OddName, Values(false));
