@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "platform/kwindowsystemsync.h"
+
 namespace {
 
 constexpr int Steps = 1000;
@@ -90,6 +92,11 @@ bool KProgressDialog::Report(double share) {
   return !cancelled_;
 }
 
+std::function<void(QProgressDialog&)>& KProgressDialog::Committed() {
+  static std::function<void(QProgressDialog&)> committed;
+  return committed;
+}
+
 bool KProgressDialog::Finish() {
   if (cancelled_) return false;
   // Cancel was never shown: nothing to take.
@@ -105,7 +112,17 @@ bool KProgressDialog::Finish() {
   dialog_->setLabelText(text_ + QLatin1Char('\n') + lastStep_);
   dialog_->setValue(Steps);
   if (cancel_ != nullptr) cancel_->setEnabled(false);
-  // Shown at once; what the user presses from now on waits for the end.
+  // The step handles no event until it ends, so the dialog is shown as it
+  // now is before the step begins: grown for the second line, laid out at
+  // that size, painted whole and on the screen (the window system has its
+  // resize before the picture, and the picture before the step). What the
+  // user presses from now on waits for the end.
+  dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  KWindowSystemSync::Sync();
+  if (dialog_ != nullptr) dialog_->repaint();
+  KWindowSystemSync::Sync();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (Committed() && dialog_ != nullptr) Committed()(*dialog_);
   return true;
 }

@@ -352,7 +352,8 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
 // An opening cancelled at its last moment (the document read whole, the bar
 // full) or before keeps the open scene, its undo and redo steps and the
 // document it saves, every time; let run on, the dialog says that the last
-// step cannot be cancelled, with Cancel disabled, and the document opens.
+// step cannot be cancelled, with Cancel disabled, on the screen before that
+// step begins, and the document opens.
 TEST_F(DocumentTest, AnOpeningCancelledAtItsLastMomentKeepsTheScene) {
   const std::string path = BoxesDocument(12);
   ASSERT_FALSE(path.empty());
@@ -393,7 +394,14 @@ TEST_F(DocumentTest, AnOpeningCancelledAtItsLastMomentKeepsTheScene) {
   }
 
   LateCanceller watch(1001);
-  EXPECT_TRUE(window->Documents().OpenScene(path));
+  {
+    LastStepOnScreen screen;
+    EXPECT_TRUE(window->Documents().OpenScene(path));
+    const QString artifacts = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+    QDir().mkpath(artifacts);
+    screen.Check("Showing the document: this last step cannot be cancelled.", artifacts,
+                 "ui_progress_open_last_step");
+  }
   ASSERT_TRUE(watch.Last().shown) << "the dialog never disabled Cancel for its last step";
   EXPECT_TRUE(
       watch.Last().label.endsWith("\nShowing the document: this last step cannot be cancelled."))

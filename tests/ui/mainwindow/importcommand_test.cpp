@@ -526,8 +526,9 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
 // scene, its undo and redo steps, its modified flag and the document it
 // saves as they were. Let run on, the dialog then says that the last step
 // cannot be cancelled (build/artifacts/ui_progress_import_last_step.png),
-// with Cancel disabled, and neither Esc, its close button nor Cancel stops
-// it: the model lands whole, as one undo step.
+// with Cancel disabled, on the screen before that step begins, and neither
+// Esc, its close button nor Cancel stops it: the model lands whole, as one
+// undo step.
 TEST_F(ImportCommandTest, ACancelShownIsHonouredUntilTheLastStepWhichSaysItCannotBe) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -602,7 +603,10 @@ TEST_F(ImportCommandTest, ACancelShownIsHonouredUntilTheLastStepWhichSaysItCanno
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
   {
     LateCanceller watch(1001);
+    LastStepOnScreen screen;
     Action(KCommand::ImportGeometry).Execute();
+    screen.Check("Adding the model to the scene: this last step cannot be cancelled.", artifacts,
+                 "ui_progress_import_last_step");
     EXPECT_FALSE(watch.Clicked());
     const LateCanceller::LastStep& last = watch.Last();
     ASSERT_TRUE(last.shown) << "the dialog never disabled Cancel for its last step";
