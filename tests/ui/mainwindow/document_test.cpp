@@ -393,7 +393,8 @@ TEST_F(DocumentTest, AnOpeningCancelledAtItsLastMomentKeepsTheScene) {
     if (HasFailure()) return;
   }
 
-  LateCanceller watch(1001);
+  // Let run on, what the screen shows as the last step begins; then the
+  // same again, where Esc, the close button and Cancel are tried on it.
   {
     LastStepOnScreen screen;
     EXPECT_TRUE(window->Documents().OpenScene(path));
@@ -402,6 +403,8 @@ TEST_F(DocumentTest, AnOpeningCancelledAtItsLastMomentKeepsTheScene) {
     screen.Check("Showing the document: this last step cannot be cancelled.", artifacts,
                  "ui_progress_open_last_step");
   }
+  LateCanceller watch(1001);
+  EXPECT_TRUE(window->Documents().OpenScene(path));
   ASSERT_TRUE(watch.Last().shown) << "the dialog never disabled Cancel for its last step";
   EXPECT_TRUE(
       watch.Last().label.endsWith("\nShowing the document: this last step cannot be cancelled."))
