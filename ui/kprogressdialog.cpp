@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int Steps = 1000;
+// The most the last step waits for the window manager to grow the dialog.
+constexpr int GrowMs = 250;
 
 // The dialog, which once its work has committed neither closes nor cancels:
 // Esc and the window's close button do what Cancel does until then.
@@ -113,13 +115,14 @@ bool KProgressDialog::Finish() {
   dialog_->setValue(Steps);
   if (cancel_ != nullptr) cancel_->setEnabled(false);
   // The step handles no event until it ends, so the dialog is shown as it
-  // now is before the step begins: grown for the second line, laid out at
-  // that size, painted whole and on the screen (the window system has its
-  // resize before the picture, and the picture before the step). What the
-  // user presses from now on waits for the end.
+  // now is before the step begins: grown for the second line (a window
+  // manager grants the size when it gets to it, which is waited for a
+  // moment), laid out at that size, painted whole and on the screen (the
+  // picture reaches the window system before the step). What the user
+  // presses from now on waits for the end.
   dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  KWindowSystemSync::Sync();
+  if (dialog_ != nullptr) KWindowSystemSync::WaitForSize(*dialog_, GrowMs);
   if (dialog_ != nullptr) dialog_->repaint();
   KWindowSystemSync::Sync();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

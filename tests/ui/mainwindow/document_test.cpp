@@ -27,6 +27,7 @@
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "progresscanceller.h"
 #include "scene/kscene.h"
+#include "slowwindowmanager.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/khintwindow.h"
 
@@ -393,9 +394,14 @@ TEST_F(DocumentTest, AnOpeningCancelledAtItsLastMomentKeepsTheScene) {
     if (HasFailure()) return;
   }
 
-  // Let run on, what the screen shows as the last step begins; then the
-  // same again, where Esc, the close button and Cancel are tried on it.
+  // Let run on, what the screen shows as the last step begins, under a
+  // window manager that grants the dialog's new size a moment after it is
+  // asked; then the same again, where Esc, the close button and Cancel are
+  // tried on it.
   {
+    SlowWindowManager manager(std::chrono::milliseconds(100));
+    if (!manager.Why().empty() && QGuiApplication::platformName() == "xcb")
+      ADD_FAILURE() << "no window manager of the test's own: " << manager.Why();
     LastStepOnScreen screen;
     EXPECT_TRUE(window->Documents().OpenScene(path));
     const QString artifacts = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
