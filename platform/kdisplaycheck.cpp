@@ -131,7 +131,7 @@ std::string KDisplayCheck::QtOption(int argc, char** argv, const char* name) {
   return value;
 }
 
-bool KDisplayCheck::Available(int argc, char** argv) {
+std::string KDisplayCheck::Unavailable(int argc, char** argv) {
   // The platforms to try: Qt's -platform option, else QT_QPA_PLATFORM, in
   // order, separated by semicolons; without either the window system's
   // plug-in takes whichever of X and Wayland is there. A platform that is
@@ -140,9 +140,42 @@ bool KDisplayCheck::Available(int argc, char** argv) {
   std::string platforms = QtOption(argc, argv, "platform");
   if (platforms.empty()) platforms = Environment("QT_QPA_PLATFORM");
   std::string display = QtOption(argc, argv, "display");
-  if (display.empty()) display = Environment("DISPLAY");
+  const char* displayFrom = "-display";
+  if (display.empty()) {
+    display = Environment("DISPLAY");
+    displayFrom = "DISPLAY";
+  }
+  const std::string wayland = Environment("WAYLAND_DISPLAY");
+  // The displays named that were tried and did not answer, in that order.
+  bool xTried = false;
+  bool waylandTried = false;
+  std::string tried;
+  const auto tryX = [&] {
+    if (XServerAnswers(display)) return true;
+    if (!display.empty() && !xTried) {
+      xTried = true;
+      tried += std::string(tried.empty() ? "" : " or ") + "the display " + display + " (" +
+               displayFrom + ")";
+    }
+    return false;
+  };
+  const auto tryWayland = [&] {
+    if (WaylandAnswers()) return true;
+    if (!wayland.empty() && !waylandTried) {
+      waylandTried = true;
+      tried += std::string(tried.empty() ? "" : " or ") + "the Wayland display " + wayland +
+               " (WAYLAND_DISPLAY)";
+    }
+    return false;
+  };
+  const auto words = [&] {
+    if (tried.empty()) return std::string(kNoDisplay);
+    return "Ombrisk 3D cannot reach " + tried +
+           (xTried && waylandTried ? ": neither answers." : ": it does not answer.");
+  };
   if (platforms.empty()) {
-    return WaylandAnswers() || XServerAnswers(display);
+    if (tryWayland() || tryX()) return {};
+    return words();
   }
   std::size_t start = 0;
   while (start <= platforms.size()) {
@@ -150,13 +183,13 @@ bool KDisplayCheck::Available(int argc, char** argv) {
     if (end == std::string::npos) end = platforms.size();
     const std::string platform = platforms.substr(start, end - start);
     if (platform.rfind("xcb", 0) == 0) {
-      if (XServerAnswers(display)) return true;
+      if (tryX()) return {};
     } else if (platform.rfind("wayland", 0) == 0) {
-      if (WaylandAnswers()) return true;
+      if (tryWayland()) return {};
     } else if (!platform.empty()) {
-      return true;
+      return {};
     }
     start = end + 1;
   }
-  return false;
+  return words();
 }

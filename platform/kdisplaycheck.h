@@ -7,7 +7,7 @@
 // plug-in ends the process with a message of its own.
 class KDisplayCheck {
  public:
-  // What the program says on standard error when there is none.
+  // What the program says on standard error when no display is named.
   static constexpr const char* kNoDisplay = "Ombrisk 3D needs a graphical display (X11 or Wayland)";
 
   // True when an X server (DISPLAY) or a Wayland compositor
@@ -21,7 +21,15 @@ class KDisplayCheck {
   // X server whose only client the check was resets when it closes, and
   // while it resets it refuses the application's own connection (and the
   // reset costs the start its time).
-  static bool Available(int argc = 0, char** argv = nullptr);
+  static bool Available(int argc = 0, char** argv = nullptr) {
+    return Unavailable(argc, argv).empty();
+  }
+  // The same check; what the program says when there is no display to show
+  // its windows on, empty when there is one. With no display named, kNoDisplay;
+  // else the displays named that do not answer, each with where it was
+  // named: "Ombrisk 3D cannot reach the display localhost:10.0 (DISPLAY): it
+  // does not answer."
+  static std::string Unavailable(int argc = 0, char** argv = nullptr);
 
   // The value of Qt's option `-name value` (or `--name value`) among the
   // arguments, the last one given; empty without it.

@@ -1,5 +1,9 @@
 #include "scene/kscenedocumentreader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -148,6 +152,38 @@ constexpr const char* DocumentFormat = "an Ombrisk 3D document";
 
 KFileProblem KSceneDocumentReader::TooLargeProblem() {
   return KFileProblem::NotThisFormat(DocumentFormat, "it is larger than any document can be");
+}
+
+int KSceneDocumentReader::ObjectCount(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat status {};
+  int count = -1;
+  char head[8];
+  const auto word = [&head](int at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(head[at + i]);
+    return value;
+  };
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MaxDocumentSize &&
+      ::pread(fd, head, 8, 0) == 8 && word(0) == DocHeaderFirst &&
+      word(4) == (DocHeaderSecond | 1u << 24)) {
+    // Every chunk head in turn, each body skipped; the last must end at the
+    // file's end (one to three stray bytes after it, as the reader takes).
+    count = 0;
+    std::int64_t at = 8;
+    while (status.st_size - at >= 4) {
+      if (status.st_size - at < 8 || ::pread(fd, head, 8, at) != 8 ||
+          word(4) > static_cast<std::uint64_t>(status.st_size - at - 8)) {
+        count = -1;
+        break;
+      }
+      if (word(0) == DocInstance) ++count;
+      at += 8 + static_cast<std::int64_t>(word(4));
+    }
+  }
+  ::close(fd);
+  return count;
 }
 
 bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {

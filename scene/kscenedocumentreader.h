@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/kfileproblem.h"
@@ -39,6 +40,10 @@ class KSceneDocumentReader {
   const KFileProblem& Problem() const { return problem_; }
   // The problem of a file past MaxDocumentSize.
   static KFileProblem TooLargeProblem();
+  // The number of geometry objects in the document file, read from the
+  // heads of its chunks only (no body is read); -1 when the file is not a
+  // document of the current version whole to its end.
+  static int ObjectCount(const std::string& path);
 
   // The chunk readers: each takes exactly the body of its chunk.
   bool LoadData(std::string_view body);

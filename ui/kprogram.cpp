@@ -196,15 +196,16 @@ int KProgram::Run(int argc, char** argv) {
   KStartGuard::Arm();
   // Without a display the application object would end the process with
   // the window system's own words; the user is told what is missing.
-  if (!KDisplayCheck::Available(argc, argv)) {
+  const std::string noDisplay = KDisplayCheck::Unavailable(argc, argv);
+  if (!noDisplay.empty()) {
     // A wrong option is said as it is with a display.
     const KCommandLine unknown = KCommandLine::Read(argc, argv, true);
     if (unknown.action == KCommandLine::Action::Error) {
       std::fputs(unknown.error.c_str(), stderr);
       return KCommandLine::kUsageStatus;
     }
-    WriteErrorLog("KProgram::Run %s", KDisplayCheck::kNoDisplay);
-    std::fprintf(stderr, "%s\n", KDisplayCheck::kNoDisplay);
+    WriteErrorLog("KProgram::Run %s", noDisplay.c_str());
+    std::fprintf(stderr, "%s\n", noDisplay.c_str());
     return 1;
   }
   InstallGeometryResourceCreators();

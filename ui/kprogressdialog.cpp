@@ -7,9 +7,13 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "platform/kwindowsystemsync.h"
+
 namespace {
 
 constexpr int Steps = 1000;
+// The most the last step waits for the window manager to grow the dialog.
+constexpr int GrowMs = 250;
 
 // The dialog, which once its work has committed neither closes nor cancels:
 // Esc and the window's close button do what Cancel does until then.
@@ -90,6 +94,11 @@ bool KProgressDialog::Report(double share) {
   return !cancelled_;
 }
 
+std::function<void(QProgressDialog&)>& KProgressDialog::Committed() {
+  static std::function<void(QProgressDialog&)> committed;
+  return committed;
+}
+
 bool KProgressDialog::Finish() {
   if (cancelled_) return false;
   // Cancel was never shown: nothing to take.
@@ -105,7 +114,18 @@ bool KProgressDialog::Finish() {
   dialog_->setLabelText(text_ + QLatin1Char('\n') + lastStep_);
   dialog_->setValue(Steps);
   if (cancel_ != nullptr) cancel_->setEnabled(false);
-  // Shown at once; what the user presses from now on waits for the end.
+  // The step handles no event until it ends, so the dialog is shown as it
+  // now is before the step begins: grown for the second line (a window
+  // manager grants the size when it gets to it, which is waited for a
+  // moment), laid out at that size, painted whole and on the screen (the
+  // picture reaches the window system before the step). What the user
+  // presses from now on waits for the end.
+  dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (dialog_ != nullptr) KWindowSystemSync::WaitForSize(*dialog_, GrowMs);
+  if (dialog_ != nullptr) dialog_->repaint();
+  KWindowSystemSync::Sync();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (Committed() && dialog_ != nullptr) Committed()(*dialog_);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
+#include <functional>
 
 #include "core/kprogress.h"
 
@@ -33,6 +34,11 @@ class KProgressDialog : public KProgress {
   bool Report(double share) override;
   // Whether the user pressed Cancel (the command then says nothing more).
   bool WasCancelled() const { return cancelled_; }
+
+  // Called with the dialog once it shows its last step, on the screen,
+  // right before that step begins (where tests look at the screen); none
+  // by default.
+  static std::function<void(QProgressDialog&)>& Committed();
 
  protected:
   bool Finish() override;

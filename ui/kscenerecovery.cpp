@@ -5,20 +5,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QLocale>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <system_error>
 #include <tuple>
 
+#include "core/katomicfile.h"
 #include "core/kfileproblem.h"
 #include "core/klog.h"
 #include "platform/kprompter.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentreader.h"
 #include "scene/kscenedocumentwriter.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/tfrmombrisk3d.h"
@@ -169,10 +175,124 @@ int RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
   // A file system without that rename: a link, which a taken name refuses,
-  // then the old name goes.
+  // then the old name goes; where it cannot, the link goes again, so that
+  // the file keeps one name.
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
+  if (::unlink(from.c_str()) == 0) return 0;
+  const int error = errno;
+  ::unlink(to.c_str());
+  return error;
+}
+
+// The copies in the state folder that an answer took (moved into the
+// working folder, or deleted) but that could not be removed there, a read-
+// only state folder: a record in the working folder, which every start
+// reads, so that none is offered again, and which it clears of the copies
+// that are gone or can be removed by then. A copy is known by its path,
+// inode, size and time, so that a later copy of the same name is not taken
+// for it.
+constexpr const char* TakenFileName = ".Ombrisk3D taken copies";
+
+struct Identity {
+  fs::path path;
+  unsigned long long inode = 0;
+  long long size = 0;
+  long long seconds = 0;
+  long long nanoseconds = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> IdentityOf(const fs::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return Identity{path, static_cast<unsigned long long>(status.st_ino),
+                  static_cast<long long>(status.st_size),
+                  static_cast<long long>(status.st_mtim.tv_sec),
+                  static_cast<long long>(status.st_mtim.tv_nsec)};
+}
+
+// The record's lines: "<inode> <size> <seconds> <nanoseconds> <path>".
+std::vector<Identity> ReadTaken(const fs::path& working) {
+  std::vector<Identity> taken;
+  std::ifstream in(working / TakenFileName);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Identity identity;
+    if (!(fields >> identity.inode >> identity.size >> identity.seconds >> identity.nanoseconds))
+      continue;
+    std::string path;
+    std::getline(fields >> std::ws, path);
+    if (path.empty()) continue;
+    identity.path = path;
+    taken.push_back(identity);
+  }
+  return taken;
+}
+
+// Writes the record whole (none when it is empty); the reason it could not
+// be written, empty when it was.
+std::string WriteTaken(const fs::path& working, const std::vector<Identity>& taken) {
+  const fs::path file = working / TakenFileName;
+  if (taken.empty()) {
+    std::error_code error;
+    fs::remove(file, error);
+    return error ? error.message() : std::string();
+  }
+  KAtomicFile out(file.string());
+  for (const Identity& identity : taken)
+    out.Stream() << identity.inode << ' ' << identity.size << ' ' << identity.seconds << ' '
+                 << identity.nanoseconds << ' ' << identity.path.string() << '\n';
+  if (out.Commit()) return {};
+  return out.Reason().empty() ? std::string("it cannot be written") : out.Reason();
+}
+
+// Records the copy as taken; the reason it cannot be, empty when it is.
+std::string Take(const fs::path& copy, const fs::path& working) {
+  const std::optional<Identity> identity = IdentityOf(copy);
+  if (!identity) return "it is no longer there";
+  if (copy.string().find('\n') != std::string::npos) return "its name holds a line break";
+  std::vector<Identity> taken = ReadTaken(working);
+  taken.push_back(*identity);
+  const std::string reason = WriteTaken(working, taken);
+  if (reason.empty())
+    WriteErrorLog("KSceneRecovery::Offer '%s' is noted as taken in '%s'", copy.c_str(),
+                  (working / TakenFileName).c_str());
+  else
+    WriteErrorLog("KSceneRecovery::Offer Can not note '%s' as taken in '%s': %s", copy.c_str(),
+                  (working / TakenFileName).c_str(), reason.c_str());
+  return reason;
+}
+
+// The copies of the folder less those taken, once the taken ones that are
+// gone (or replaced) or can be removed now have left the record.
+std::vector<fs::path> Untaken(const fs::path& folder, const fs::path& working) {
+  if (working.empty()) return KSceneRecovery::Kept(folder);
+  const std::vector<Identity> recorded = ReadTaken(working);
+  if (recorded.empty()) return KSceneRecovery::Kept(folder);
+  std::vector<Identity> still;
+  for (const Identity& identity : recorded) {
+    if (IdentityOf(identity.path) != identity) continue;
+    if (::unlink(identity.path.c_str()) == 0) {
+      WriteErrorLog("KSceneRecovery::Offer removed '%s', taken at an earlier start",
+                    identity.path.c_str());
+      continue;
+    }
+    still.push_back(identity);
+  }
+  if (still.size() != recorded.size()) {
+    const std::string reason = WriteTaken(working, still);
+    if (!reason.empty())
+      WriteErrorLog("KSceneRecovery::Offer Can not write '%s': %s",
+                    (working / TakenFileName).c_str(), reason.c_str());
+  }
+  std::vector<fs::path> offered;
+  for (const fs::path& copy : KSceneRecovery::Kept(folder)) {
+    const std::optional<Identity> identity = IdentityOf(copy);
+    if (identity && std::find(still.begin(), still.end(), *identity) != still.end()) continue;
+    offered.push_back(copy);
+  }
+  return offered;
 }
 
 // Whether a file (or a link, which a rename would not replace either) has
@@ -194,36 +314,64 @@ fs::path FreeName(const fs::path& copy, const fs::path& folder,
   }
 }
 
+// Where a copy went.
+struct Moved {
+  fs::path target;     // its name in the working folder; empty when it did not go
+  std::string reason;  // why it did not go, or why the state folder's copy stays
+  bool stays = false;  // copied, but the state folder's copy could not be removed
+};
+
 // Moves the copy into the folder under the name planned for it, else
 // (taken meanwhile) under the next of its stem not taken there nor planned
-// for another copy, across file systems too. The name it took; empty, with
-// the system's reason, when it cannot be moved (logged).
-fs::path MoveInto(const fs::path& copy, const fs::path& planned,
-                  const std::vector<fs::path>& others, std::string& reason) {
+// for another copy, across file systems too (copied, then removed). A copy
+// that cannot be removed after it was copied stays in the state folder,
+// noted as taken so that no start offers it again; where that cannot be
+// noted, the copy made in the working folder goes again and the copy is
+// not moved. Failures are logged.
+Moved MoveInto(const fs::path& copy, const fs::path& planned, const std::vector<fs::path>& others) {
   const fs::path folder = planned.parent_path();
   const std::string stem = StemOf(planned);
+  Moved moved;
   for (int n = NumberOf(planned);; ++n) {
     const fs::path target = folder / CopyFileName(stem, n);
     if (target != planned && std::find(others.begin(), others.end(), target) != others.end())
       continue;
     int error = RenameWithoutReplacing(copy, target);
-    if (error == 0) return target;
+    if (error == 0) {
+      moved.target = target;
+      return moved;
+    }
     if (error == EEXIST) continue;
     if (error == EXDEV) {
       // Copied, never over a file, then the copy in the state folder goes.
       std::error_code failed;
       fs::copy_file(copy, target, fs::copy_options::none, failed);
       if (!failed) {
-        fs::remove(copy, failed);
-        return target;
+        if (fs::remove(copy, failed) || !failed) {
+          moved.target = target;
+          return moved;
+        }
+        moved.reason = failed.message();
+        WriteErrorLog("KSceneRecovery::Offer Can not remove '%s' after it was copied to '%s': %s",
+                      copy.c_str(), target.c_str(), moved.reason.c_str());
+        if (Take(copy, folder).empty()) {
+          moved.target = target;
+          moved.stays = true;
+          return moved;
+        }
+        std::error_code ignored;
+        if (!fs::remove(target, ignored))
+          WriteErrorLog("KSceneRecovery::Offer Can not remove the copy '%s': %s", target.c_str(),
+                        ignored.message().c_str());
+        return moved;
       }
       if (failed == std::errc::file_exists) continue;
       error = failed.value();
     }
-    reason = std::strerror(error);
+    moved.reason = std::strerror(error);
     WriteErrorLog("KSceneRecovery::Offer Can not move '%s' to '%s': %s", copy.c_str(),
-                  target.c_str(), reason.c_str());
-    return {};
+                  target.c_str(), moved.reason.c_str());
+    return moved;
   }
 }
 
@@ -338,13 +486,34 @@ void KSceneRecovery::ClearLeftovers(const fs::path& folder) {
   }
 }
 
+std::string KSceneRecovery::CopyDetails(const fs::path& copy) {
+  struct stat status {};
+  std::string details;
+  if (::stat(copy.c_str(), &status) == 0) {
+    const QDateTime kept = QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000);
+    details = "kept " + QLocale().toString(kept, QLocale::ShortFormat).toStdString();
+  }
+  const int objects = KSceneDocumentReader::ObjectCount(copy.string());
+  if (objects >= 0) {
+    if (!details.empty()) details += ", ";
+    details += objects == 1 ? std::string("1 object") : std::to_string(objects) + " objects";
+  }
+  return details;
+}
+
 std::string KSceneRecovery::QuestionText(const std::vector<fs::path>& copies,
                                          const std::vector<fs::path>& targets, bool opens) {
   const bool one = copies.size() == 1;
-  std::string text = one ? std::string("A changed scene was kept when the program was ended:\n")
-                         : std::to_string(copies.size()) +
-                               " changed scenes were kept when the program was ended:\n";
-  for (const fs::path& copy : copies) text += copy.string() + "\n";
+  const std::string kept = copies.empty() ? std::string() : copies[0].parent_path().string();
+  std::string text = (one ? std::string("A changed scene was kept when the program was ended, in ")
+                          : std::to_string(copies.size()) +
+                                " changed scenes were kept when the program was ended, in ") +
+                     kept + ":\n";
+  for (const fs::path& copy : copies) {
+    const std::string details = CopyDetails(copy);
+    text += copy.filename().string() + (details.empty() ? "" : " (" + details + ")") + "\n";
+  }
   text += "\n";
   if (targets.empty()) {
     text += one ? "Open it? Yes opens it where it is, as there is no working folder to move it "
@@ -352,15 +521,18 @@ std::string KSceneRecovery::QuestionText(const std::vector<fs::path>& copies,
                 : "Open the first? Yes opens it where it is, as there is no working folder to "
                   "move them into; they are offered again at the next start.";
   } else {
+    const std::string working = targets[0].parent_path().string();
     if (opens) {
-      text += one ? "Open it? Yes moves it into the working folder as\n"
-                  : "Open them? Yes moves them into the working folder as\n";
+      text += (one ? "Open it? Yes moves it into the working folder, "
+                   : "Open them? Yes moves them into the working folder, ") +
+              working + ", as\n";
     } else {
-      text += one ? "Move it into the working folder? Yes moves it there as\n"
-                  : "Move them into the working folder? Yes moves them there as\n";
+      text += (one ? "Move it into the working folder? Yes moves it to "
+                   : "Move them into the working folder? Yes moves them to ") +
+              working + " as\n";
     }
     for (std::size_t i = 0; i < targets.size(); ++i)
-      text += targets[i].string() + (opens && !one && i == 0 ? " (opened)\n" : "\n");
+      text += targets[i].filename().string() + (opens && !one && i == 0 ? " (opened)\n" : "\n");
     if (opens) {
       text += one ? "and opens it." : "and opens the first; Open finds the others there.";
     } else {
@@ -385,7 +557,8 @@ void KSceneRecovery::Offer(TfrmOmbrisk3D& window, const fs::path& folder) {
                     note.c_str());
     }
   }
-  const std::vector<fs::path> copies = Kept(folder);
+  // Those an earlier start took but could not remove are not offered again.
+  const std::vector<fs::path> copies = Untaken(folder, working);
   if (copies.empty()) return;
   // A document the window shows (the command line's) or a changed scene is
   // not closed for a copy.
@@ -403,13 +576,25 @@ void KSceneRecovery::Offer(TfrmOmbrisk3D& window, const fs::path& folder) {
   message.defaultButton = KPrompter::Yes;
   const int answer = Prompter().ShowMessage(message, &window);
   if (answer == KPrompter::No) {
+    // A copy that cannot be deleted stays, and is said; noted as taken, no
+    // start offers it again.
+    std::string stays;
     for (const fs::path& copy : copies) {
       std::error_code error;
-      if (fs::remove(copy, error) || !error)
+      if (fs::remove(copy, error) || !error) {
         WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was deleted", copy.c_str());
-      else
-        WriteErrorLog("KSceneRecovery::Offer Can not delete '%s': %s", copy.c_str(),
-                      error.message().c_str());
+        continue;
+      }
+      WriteErrorLog("KSceneRecovery::Offer Can not delete '%s': %s", copy.c_str(),
+                    error.message().c_str());
+      const bool noted = !working.empty() && Take(copy, working).empty();
+      stays += copy.string() + " could not be deleted: " + error.message() +
+               (noted ? ". It stays there, and no start offers it again.\n"
+                      : ". It stays there and is offered at the next start.\n");
+    }
+    if (!stays.empty()) {
+      stays.pop_back();
+      ShowError(stays, &window);
     }
     return;
   }
@@ -426,40 +611,57 @@ void KSceneRecovery::Offer(TfrmOmbrisk3D& window, const fs::path& folder) {
     window.Documents().OpenScene(copies[0].string());
     return;
   }
-  // Where a copy did not go as the question said, and why.
+  // Where a copy did not go as the question said, and why; where a copy
+  // went but its copy in the state folder stays.
   std::string differs;
+  std::string stays;
   bool failed = false;
   fs::path opened;
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    std::string reason;
-    const fs::path moved = MoveInto(copies[i], targets[i], targets, reason);
-    if (moved.empty()) {
+    const Moved moved = MoveInto(copies[i], targets[i], targets);
+    if (moved.target.empty()) {
       failed = true;
-      differs += copies[i].string() + " could not be moved into the working folder: " + reason +
+      differs += copies[i].string() +
+                 " could not be moved into the working folder: " + moved.reason +
                  (Taken(copies[i]) ? ". It stays where it is and is offered at the next start.\n"
                                    : ". It is no longer there: another program took it.\n");
       continue;
     }
-    WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was moved to '%s'",
-                  copies[i].c_str(), moved.c_str());
-    if (moved != targets[i])
-      differs += copies[i].string() + " is " + moved.string() + ", as " +
+    if (moved.stays) {
+      WriteErrorLog(
+          "KSceneRecovery::Offer The recovered scene '%s' was copied to '%s'; it stays where it "
+          "is (%s) and is not offered again",
+          copies[i].c_str(), moved.target.c_str(), moved.reason.c_str());
+      stays += copies[i].string() + " was copied into the working folder as " +
+               moved.target.filename().string() +
+               " but cannot be removed from where it was kept: " + moved.reason +
+               ". It stays there too, and no start offers it again.\n";
+    } else {
+      WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was moved to '%s'",
+                    copies[i].c_str(), moved.target.c_str());
+    }
+    if (moved.target != targets[i])
+      differs += copies[i].string() + " is " + moved.target.string() + ", as " +
                  targets[i].filename().string() + " was taken meanwhile.\n";
-    if (opens && opened.empty()) opened = moved;
+    if (opens && opened.empty()) opened = moved.target;
   }
   if (!opened.empty()) {
     WriteErrorLog("KSceneRecovery::Offer The recovered scene is opened from '%s'", opened.c_str());
     window.Documents().OpenScene(opened.string());
   }
-  if (differs.empty()) return;
-  std::string text =
-      (copies.size() == 1 ? "The recovered scene is not where the question said:\n"
-                          : "The recovered scenes are not all where the question said:\n") +
-      differs;
-  if (opens && opened.empty()) text += "None of them was opened.";
-  if (!opened.empty() && opened != targets[0])
-    text += "The scene opened is " + opened.string() + ".";
-  if (text.back() == '\n') text.pop_back();
+  if (differs.empty() && stays.empty()) return;
+  std::string text;
+  if (!differs.empty()) {
+    text = (copies.size() == 1 ? "The recovered scene is not where the question said:\n"
+                               : "The recovered scenes are not all where the question said:\n") +
+           differs;
+    if (opens && opened.empty()) text += "None of them was opened.";
+    if (!opened.empty() && opened != targets[0])
+      text += "The scene opened is " + opened.string() + ".";
+    if (text.back() != '\n') text += '\n';
+  }
+  text += stays;
+  text.pop_back();
   if (failed)
     ShowError(text, &window);
   else

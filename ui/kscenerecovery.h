@@ -43,14 +43,24 @@ class KSceneRecovery {
   // changed scene, which stays; No deletes them; Cancel (or a box closed)
   // keeps them for the next start. A copy that does not end where the
   // question said (a name taken meanwhile, a move refused) is said in a box
-  // with where it is and why. All of it is logged.
+  // with where it is and why. A copy that cannot be removed from the folder
+  // after it was copied into the working folder (a state folder on a read-
+  // only file system), or that No cannot delete, stays there and is said in
+  // a box; a record in the working folder notes it as taken, so that no
+  // start offers it again (each start tries to remove it once more). Where
+  // that cannot be noted, the copy made in the working folder goes again
+  // and the copy is not moved. All of it is logged.
   static void Offer(TfrmOmbrisk3D& window, const std::filesystem::path& folder);
 
   // The question's text for the copies, oldest first, and the names they
   // are to take (none without a working folder: the first is then opened
-  // where it is); whether Yes opens the first.
+  // where it is); whether Yes opens the first. The folders are named once,
+  // each copy by its file's name with what tells it apart (CopyDetails).
   static std::string QuestionText(const std::vector<std::filesystem::path>& copies,
                                   const std::vector<std::filesystem::path>& targets, bool opens);
+  // When the copy was kept, in the user's locale's short form, and how many
+  // objects its scene holds: "kept 26/12/2026 01:36, 3 objects".
+  static std::string CopyDetails(const std::filesystem::path& copy);
 
   // The notes of copies that could not be kept, in the folder, oldest first.
   static std::vector<std::filesystem::path> Notes(const std::filesystem::path& folder);

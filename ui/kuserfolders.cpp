@@ -121,8 +121,12 @@ KUserFolders KUserFolders::Resolve(const Environment& environment) {
   if (!config.empty()) documents = DocumentsEntry(config / "user-dirs.dirs", folders.home, named);
   if (!named && !folders.home.empty()) documents = folders.home / "Documents";
   // user-dirs.dirs turns a folder off by naming the home for it.
-  if (!documents.empty() && documents != folders.home && IsFolder(documents)) {
-    folders.documents = documents;
+  if (!documents.empty() && documents != folders.home) {
+    std::error_code ignored;
+    if (IsFolder(documents))
+      folders.documents = documents;
+    else if (fs::exists(fs::status(documents, ignored)))
+      folders.documentsInTheWay = documents;
   }
   return folders;
 }

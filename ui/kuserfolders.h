@@ -16,6 +16,9 @@
 //   when the file does not name it; only a folder that exists, and never
 //   the home itself (how user-dirs.dirs turns a folder off). Empty when
 //   there is none.
+// - documentsInTheWay: that folder's path when something that is not a
+//   folder (a file) is there in its place, documents then being empty;
+//   else empty.
 // - data: $XDG_DATA_HOME, or ~/.local/share.
 // - state: $XDG_STATE_HOME, or ~/.local/state.
 // An XDG variable counts only as an absolute path other than the root;
@@ -34,6 +37,7 @@ struct KUserFolders {
 
   std::filesystem::path home;
   std::filesystem::path documents;
+  std::filesystem::path documentsInTheWay;
   std::filesystem::path data;
   std::filesystem::path state;
 

@@ -183,6 +183,38 @@ TEST_F(UserFoldersTest, FollowTheDesktopsRulesForEveryEnvironment) {
   }
 }
 
+// A file where the documents folder should be is no documents folder, and
+// is named as what is in its place, whether the home's Documents or the
+// folder user-dirs.dirs names; a folder that is not there at all is
+// neither.
+TEST_F(UserFoldersTest, AFileInPlaceOfTheDocumentsFolderIsNamed) {
+  const fs::path r = Root();
+  fs::create_directories(r / "plain/.config");
+  std::ofstream(r / "plain/Documents") << "not a folder";
+  std::ofstream(r / "plain/Papers") << "not a folder either";
+  struct Case {
+    const char* what;
+    std::string userDirs;
+    fs::path inTheWay;
+  };
+  const Case cases[] = {
+      {"~/Documents a file", "", r / "plain/Documents"},
+      {"the named folder a file", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", r / "plain/Papers"},
+      {"the named folder not there", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove(r / "plain/.config/user-dirs.dirs", ignored);
+    if (!c.userDirs.empty()) UserDirs("plain/.config", c.userDirs);
+    KUserFolders::Environment environment;
+    environment.variables = {{"HOME", (r / "plain").string()}};
+    const KUserFolders folders = KUserFolders::Resolve(environment);
+    EXPECT_EQ(folders.documents, fs::path());
+    EXPECT_EQ(folders.documentsInTheWay, c.inTheWay);
+  }
+}
+
 // The run's HOME, when unset, becomes the account's home, so that the
 // libraries the program starts never take the root for it; a usable HOME
 // stays as it is.

@@ -83,7 +83,10 @@ KWorkingFolders KWorkingFolders::Resolve(const std::string& documentsFolder,
 }
 
 std::string KWorkingFolders::UserDocumentsFolder() {
-  return KUserFolders::Current().documents.string();
+  // A file where the documents folder should be is said as one in the
+  // working folder's way is.
+  const KUserFolders folders = KUserFolders::Current();
+  return (folders.documents.empty() ? folders.documentsInTheWay : folders.documents).string();
 }
 
 std::string KWorkingFolders::ProgramDataFolder() {

@@ -24,7 +24,8 @@ struct KWorkingFolders {
   // not write in) gives way to the fallback, and the note says so.
   static KWorkingFolders Resolve(const std::string& documentsFolder,
                                  const std::string& fallbackFolder);
-  // The user's documents folder (KUserFolders), empty when there is none;
+  // The user's documents folder (KUserFolders), empty when there is none,
+  // the file's path when a file is in its place (Resolve then says so);
   // and the fallback, "Quarnell/Ombrisk/" in the user's data folder, empty
   // without one.
   static std::string UserDocumentsFolder();

@@ -108,34 +108,48 @@ TEST(KDisplayCheckTest, ADisplayCountsOnlyWhenItAnswers) {
   // The test's own X server, where it has one.
   const char* own = std::getenv("DISPLAY");
 
+  // The words the start says: none where a display answers; without one,
+  // those named that do not answer, or that none is named.
+  const std::string none = KDisplayCheck::kNoDisplay;
+  const std::string x = "Ombrisk 3D cannot reach the display :9473 (DISPLAY): it does not answer.";
   struct Case {
     const char* what;
     std::optional<std::string> display;
     std::optional<std::string> wayland;
     std::optional<std::string> platform;
-    bool available;
+    std::string words;
   };
   std::vector<Case> cases = {
-      {"none named", std::nullopt, std::nullopt, std::nullopt, false},
-      {"both empty", "", "", std::nullopt, false},
-      {"an X server that is not there", ":9473", std::nullopt, std::nullopt, false},
-      {"a compositor that is not there", std::nullopt, "wayland-gone", std::nullopt, false},
-      {"a compositor that answers", std::nullopt, "wayland-test", std::nullopt, true},
-      {"X asked for, only a compositor there", ":9473", "wayland-test", "xcb", false},
-      {"X or Wayland asked for, a compositor there", ":9473", "wayland-test", "xcb;wayland", true},
-      {"a platform without a display", std::nullopt, std::nullopt, "offscreen", true},
-      {"X asked for, none there", std::nullopt, std::nullopt, "xcb", false},
+      {"none named", std::nullopt, std::nullopt, std::nullopt, none},
+      {"both empty", "", "", std::nullopt, none},
+      {"an X server that is not there", ":9473", std::nullopt, std::nullopt, x},
+      {"a forwarded display whose forwarding went away", "localhost:10.0", std::nullopt,
+       std::nullopt,
+       "Ombrisk 3D cannot reach the display localhost:10.0 (DISPLAY): it does not answer."},
+      {"a compositor that is not there", std::nullopt, "wayland-gone", std::nullopt,
+       "Ombrisk 3D cannot reach the Wayland display wayland-gone (WAYLAND_DISPLAY): it does not "
+       "answer."},
+      {"neither there", ":9473", "wayland-gone", std::nullopt,
+       "Ombrisk 3D cannot reach the Wayland display wayland-gone (WAYLAND_DISPLAY) or the display "
+       ":9473 (DISPLAY): neither answers."},
+      {"a compositor that answers", std::nullopt, "wayland-test", std::nullopt, ""},
+      {"X asked for, only a compositor there", ":9473", "wayland-test", "xcb", x},
+      {"X or Wayland asked for, a compositor there", ":9473", "wayland-test", "xcb;wayland", ""},
+      {"a platform without a display", std::nullopt, std::nullopt, "offscreen", ""},
+      {"X asked for, none there", std::nullopt, std::nullopt, "xcb", none},
   };
   if (own != nullptr && *own != '\0') {
-    cases.push_back({"the test's X server", std::string(own), std::nullopt, std::nullopt, true});
+    cases.push_back({"the test's X server", std::string(own), std::nullopt, std::nullopt, ""});
   }
   for (const Case& c : cases) {
     EnvironmentScope scope({{"DISPLAY", c.display},
                             {"WAYLAND_DISPLAY", c.wayland},
                             {"XDG_RUNTIME_DIR", runtime},
                             {"QT_QPA_PLATFORM", c.platform}});
-    EXPECT_EQ(KDisplayCheck::Available(), c.available) << c.what;
+    EXPECT_EQ(KDisplayCheck::Unavailable(), c.words) << c.what;
+    EXPECT_EQ(KDisplayCheck::Available(), c.words.empty()) << c.what;
   }
+  KDisplayCheck::LetGo();
 }
 
 // Qt's own options on the command line stand for the environment as the
@@ -218,6 +232,12 @@ TEST(KDisplayCheckTest, QtsOptionsOnTheCommandLineComeBeforeTheEnvironment) {
     EXPECT_EQ(KDisplayCheck::Available(static_cast<int>(words.size()), argv.data()), c.available)
         << c.what;
   }
+  // The display of the option is named as the option's.
+  EnvironmentScope scope({{"DISPLAY", ownDisplay}, {"WAYLAND_DISPLAY", std::nullopt}});
+  std::vector<std::string> words = {"ombrisk3d", "-display", ":9473"};
+  std::vector<char*> argv = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+  EXPECT_EQ(KDisplayCheck::Unavailable(3, argv.data()),
+            "Ombrisk 3D cannot reach the display :9473 (-display): it does not answer.");
   KDisplayCheck::LetGo();
 }
 

@@ -27,6 +27,7 @@
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "progresscanceller.h"
 #include "scene/kscene.h"
+#include "slowwindowmanager.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/khintwindow.h"
 
@@ -352,7 +353,8 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
 // An opening cancelled at its last moment (the document read whole, the bar
 // full) or before keeps the open scene, its undo and redo steps and the
 // document it saves, every time; let run on, the dialog says that the last
-// step cannot be cancelled, with Cancel disabled, and the document opens.
+// step cannot be cancelled, with Cancel disabled, on the screen before that
+// step begins, and the document opens.
 TEST_F(DocumentTest, AnOpeningCancelledAtItsLastMomentKeepsTheScene) {
   const std::string path = BoxesDocument(12);
   ASSERT_FALSE(path.empty());
@@ -392,6 +394,21 @@ TEST_F(DocumentTest, AnOpeningCancelledAtItsLastMomentKeepsTheScene) {
     if (HasFailure()) return;
   }
 
+  // Let run on, what the screen shows as the last step begins, under a
+  // window manager that grants the dialog's new size a moment after it is
+  // asked; then the same again, where Esc, the close button and Cancel are
+  // tried on it.
+  {
+    SlowWindowManager manager(std::chrono::milliseconds(100));
+    if (!manager.Why().empty() && QGuiApplication::platformName() == "xcb")
+      ADD_FAILURE() << "no window manager of the test's own: " << manager.Why();
+    LastStepOnScreen screen;
+    EXPECT_TRUE(window->Documents().OpenScene(path));
+    const QString artifacts = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+    QDir().mkpath(artifacts);
+    screen.Check("Showing the document: this last step cannot be cancelled.", artifacts,
+                 "ui_progress_open_last_step");
+  }
   LateCanceller watch(1001);
   EXPECT_TRUE(window->Documents().OpenScene(path));
   ASSERT_TRUE(watch.Last().shown) << "the dialog never disabled Cancel for its last step";

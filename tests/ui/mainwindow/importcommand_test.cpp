@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -37,6 +38,7 @@
 #include "objects/kgeometryinstance.h"
 #include "platform/kdialogprompter.h"
 #include "progresscanceller.h"
+#include "slowwindowmanager.h"
 #include "support/corpusfolder.h"
 #include "support/gridstl.h"
 #include "support/logcapture.h"
@@ -545,8 +547,10 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
 // scene, its undo and redo steps, its modified flag and the document it
 // saves as they were. Let run on, the dialog then says that the last step
 // cannot be cancelled (build/artifacts/ui_progress_import_last_step.png),
-// with Cancel disabled, and neither Esc, its close button nor Cancel stops
-// it: the model lands whole, as one undo step.
+// with Cancel disabled, on the screen before that step begins (under a
+// window manager slow to grow the dialog), and neither
+// Esc, its close button nor Cancel stops it: the model lands whole, as one
+// undo step.
 TEST_F(ImportCommandTest, ACancelShownIsHonouredUntilTheLastStepWhichSaysItCannotBe) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -620,8 +624,16 @@ TEST_F(ImportCommandTest, ACancelShownIsHonouredUntilTheLastStepWhichSaysItCanno
   prompter.ChooseFile(model);
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
   {
+    // Under a window manager that grants the dialog's new size a moment
+    // after it is asked.
+    SlowWindowManager manager(std::chrono::milliseconds(100));
+    if (!manager.Why().empty() && QGuiApplication::platformName() == "xcb")
+      ADD_FAILURE() << "no window manager of the test's own: " << manager.Why();
     LateCanceller watch(1001);
+    LastStepOnScreen screen;
     Action(KCommand::ImportGeometry).Execute();
+    screen.Check("Adding the model to the scene: this last step cannot be cancelled.", artifacts,
+                 "ui_progress_import_last_step");
     EXPECT_FALSE(watch.Clicked());
     const LateCanceller::LastStep& last = watch.Last();
     ASSERT_TRUE(last.shown) << "the dialog never disabled Cancel for its last step";

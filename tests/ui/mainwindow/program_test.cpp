@@ -261,31 +261,37 @@ TEST(ProgramCommandLineTest, HelpAndVersionAnswerWithoutADisplay) {
 }
 
 // Started where there is no display, the program says in one line what it
-// needs, makes no window and ends with a failure status.
+// needs, or which display it was given that does not answer, makes no
+// window and ends with a failure status.
 TEST(ProgramWithoutDisplayTest, SaysItNeedsADisplayAndFails) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   struct Case {
     const char* what;
     std::function<void(QProcessEnvironment&)> change;
+    std::string words;
   };
   const Case cases[] = {
       {"no display named",
        [](QProcessEnvironment& environment) {
          environment.remove("DISPLAY");
          environment.remove("WAYLAND_DISPLAY");
-       }},
+       },
+       "Ombrisk 3D needs a graphical display (X11 or Wayland)"},
       {"an X server that is not there",
        [](QProcessEnvironment& environment) {
-         environment.insert("DISPLAY", ":9473");
+         environment.insert("DISPLAY", "localhost:10.0");
          environment.remove("WAYLAND_DISPLAY");
-       }},
+       },
+       "Ombrisk 3D cannot reach the display localhost:10.0 (DISPLAY): it does not answer."},
       {"a compositor that is not there",
        [&home](QProcessEnvironment& environment) {
          environment.remove("DISPLAY");
          environment.insert("WAYLAND_DISPLAY", "wayland-gone");
          environment.insert("XDG_RUNTIME_DIR", home.path());
-       }},
+       },
+       "Ombrisk 3D cannot reach the Wayland display wayland-gone (WAYLAND_DISPLAY): it does not "
+       "answer."},
   };
   for (const Case& c : cases) {
     const Outcome run = Start({}, home.path(), [&c](QProcessEnvironment& environment) {
@@ -293,7 +299,7 @@ TEST(ProgramWithoutDisplayTest, SaysItNeedsADisplayAndFails) {
       c.change(environment);
     });
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.errors, "Ombrisk 3D needs a graphical display (X11 or Wayland)\n") << c.what;
+    EXPECT_EQ(run.errors, c.words + "\n") << c.what;
   }
 }
 

@@ -15,11 +15,14 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QString>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <utility>
+
+#include "ui/kprogressdialog.h"
 
 class ProgressCanceller {
  public:
@@ -164,4 +167,58 @@ class LateCanceller : public QObject {
   bool clicking_ = false;
   int clickedAt_ = -1;
   LastStep last_;
+};
+
+// While it lives, looks at the screen when the progress dialog has shown its
+// last step, right before that step begins (and handles no event until it
+// ends): what the window system shows in the dialog's place, beside what the
+// dialog draws of itself then (its last step's words, the full bar, Cancel
+// disabled). The two are the same picture when the words were on the screen
+// before the step began.
+class LastStepOnScreen {
+ public:
+  LastStepOnScreen() {
+    KProgressDialog::Committed() = [this](QProgressDialog& dialog) {
+      seen_ = true;
+      label_ = dialog.labelText();
+      auto* cancel = dialog.findChild<QPushButton*>();
+      cancelEnabled_ = cancel == nullptr || cancel->isEnabled();
+      value_ = dialog.value() == dialog.maximum();
+      const QPoint corner = dialog.mapToGlobal(QPoint(0, 0));
+      screen_ = dialog.screen()
+                    ->grabWindow(0, corner.x(), corner.y(), dialog.width(), dialog.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+      drawn_ = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+  }
+  ~LastStepOnScreen() { KProgressDialog::Committed() = nullptr; }
+  LastStepOnScreen(const LastStepOnScreen&) = delete;
+  LastStepOnScreen& operator=(const LastStepOnScreen&) = delete;
+
+  // Checks what the screen showed; the pictures go into the folder.
+  void Check(const QString& words, const QString& folder, const QString& name) const {
+    ASSERT_TRUE(seen_) << "the last step never began under a dialog";
+    EXPECT_TRUE(label_.endsWith(QLatin1Char('\n') + words)) << label_.toStdString();
+    EXPECT_FALSE(cancelEnabled_) << "Cancel enabled for the last step";
+    EXPECT_TRUE(value_) << "the bar is not full";
+    screen_.save(folder + "/" + name + "_screen.png");
+    drawn_.save(folder + "/" + name + "_drawn.png");
+    ASSERT_EQ(screen_.size(), drawn_.size());
+    qsizetype differing = 0;
+    for (int y = 0; y < drawn_.height(); ++y)
+      for (int x = 0; x < drawn_.width(); ++x)
+        if (screen_.pixel(x, y) != drawn_.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0) << "of " << drawn_.width() * drawn_.height()
+                            << " pixels the screen does not show the last step's dialog (" +
+                                   name.toStdString() + "_screen.png)";
+  }
+
+ private:
+  bool seen_ = false;
+  QString label_;
+  bool cancelEnabled_ = true;
+  bool value_ = false;
+  QImage screen_;
+  QImage drawn_;
 };

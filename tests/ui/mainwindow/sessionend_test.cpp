@@ -2,12 +2,18 @@
 // what the next start offers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QLocale>
 #include <QTest>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +33,8 @@ class SessionEndTest : public MainWindowTest {
  protected:
   fs::path State() const { return fs::path(Home()) / "state/ombrisk3d"; }
   fs::path Working() const { return window->Host().Folders().documents; }
+  // The working folder as the words name it.
+  std::string WorkingShown() const { return Working().parent_path().string(); }
   fs::path SettingsFile() const { return Working() / "Ombrisk3D.xml"; }
 
   // The window of the next start, made as the program makes it.
@@ -53,6 +61,17 @@ class SessionEndTest : public MainWindowTest {
     const fs::file_time_type moment = fs::last_write_time(copies[0]);
     for (const fs::path& copy : copies) fs::last_write_time(copy, moment);
     return copies;
+  }
+
+  // A copy as the question names it: its file's name, when it was kept (in
+  // the user's locale) and its objects.
+  static std::string Listed(const fs::path& copy, int objects) {
+    const auto kept = std::chrono::file_clock::to_sys(fs::last_write_time(copy));
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kept.time_since_epoch()).count());
+    return copy.filename().string() + " (kept " +
+           QLocale().toString(time, QLocale::ShortFormat).toStdString() + ", " +
+           std::to_string(objects) + (objects == 1 ? " object)" : " objects)");
   }
 
   static bool Logged(const LogCapture& log, const std::string& line) {
@@ -129,14 +148,15 @@ TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
   window = KProgram::CreateMainWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(KSceneRecovery::Kept(State()), std::vector<fs::path>{copy});
+  const std::string listed = Listed(copy, 1);
   prompter.Answer(KPrompter::Yes);
   KSceneRecovery::Offer(*window, State());
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
-            "A changed scene was kept when the program was ended:\n" + copy.string() +
-                "\n\nOpen it? Yes moves it into the working folder as\n" +
-                (Working() / "Untitled (recovered).omb").string() +
-                "\nand opens it. No deletes it. Cancel keeps it for the next start.");
+            "A changed scene was kept when the program was ended, in " + State().string() + ":\n" +
+                listed + "\n\nOpen it? Yes moves it into the working folder, " + WorkingShown() +
+                ", as\nUntitled (recovered).omb\nand opens it. No deletes it. Cancel keeps it "
+                "for the next start.");
   EXPECT_EQ(prompter.asked[0].message.buttons, KPrompter::Yes | KPrompter::No | KPrompter::Cancel);
   EXPECT_EQ(Scene().GetPath(), (Working() / "Untitled (recovered).omb").string());
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
@@ -187,7 +207,11 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
     SCOPED_TRACE(c.what);
     const std::vector<fs::path> copies = KeepCopies(c.stems);
     std::vector<std::string> bytes;
-    for (const fs::path& copy : copies) bytes.push_back(Bytes(copy));
+    std::vector<std::string> listed;
+    for (const fs::path& copy : copies) {
+      bytes.push_back(Bytes(copy));
+      listed.push_back(Listed(copy, static_cast<int>(listed.size()) + 1));
+    }
     ASSERT_NO_FATAL_FAILURE(NextStart());
     for (const std::string& name : c.earlier) std::ofstream(Working() / name) << name;
     LogCapture log;
@@ -199,14 +223,23 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
     EXPECT_EQ(asked.caption, "Confirm");
     EXPECT_EQ(asked.buttons, KPrompter::Yes | KPrompter::No | KPrompter::Cancel);
     EXPECT_EQ(asked.defaultButton, KPrompter::Yes);
+    // Each copy by its name, when it was kept and its objects (the k-th
+    // holds k boxes); the folders named once.
     std::size_t at = 0;
-    for (const fs::path& copy : copies) {
-      at = asked.text.find(copy.string() + "\n", at);
-      EXPECT_NE(at, std::string::npos) << copy << " not named in order:\n" << asked.text;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      at = asked.text.find("\n" + listed[i] + "\n", at);
+      EXPECT_NE(at, std::string::npos) << copies[i] << " not named in order:\n" << asked.text;
+    }
+    for (const std::string& folder : {State().string(), WorkingShown()}) {
+      const std::size_t first = asked.text.find(folder);
+      EXPECT_NE(first, std::string::npos) << folder;
+      EXPECT_EQ(asked.text.find(folder, first + 1), std::string::npos)
+          << folder << " named more than once:\n"
+          << asked.text;
     }
     for (std::size_t i = 0; i < c.names.size(); ++i) {
       const fs::path target = Working() / c.names[i];
-      at = asked.text.find(target.string(), at);
+      at = asked.text.find("\n" + c.names[i], at);
       EXPECT_NE(at, std::string::npos) << target << " not named in order:\n" << asked.text;
       EXPECT_TRUE(Bytes(target) == bytes[i]) << target << " is not the copy whole";
       EXPECT_TRUE(Logged(log, "KSceneRecovery::Offer The recovered scene '" + copies[i].string() +
@@ -214,11 +247,10 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
     }
     if (c.names.size() == 2) {
       EXPECT_EQ(asked.text,
-                "2 changed scenes were kept when the program was ended:\n" + copies[0].string() +
-                    "\n" + copies[1].string() +
-                    "\n\nOpen them? Yes moves them into the working folder as\n" +
-                    (Working() / c.names[0]).string() + " (opened)\n" +
-                    (Working() / c.names[1]).string() +
+                "2 changed scenes were kept when the program was ended, in " + State().string() +
+                    ":\n" + listed[0] + "\n" + listed[1] +
+                    "\n\nOpen them? Yes moves them into the working folder, " + WorkingShown() +
+                    ", as\n" + c.names[0] + " (opened)\n" + c.names[1] +
                     "\nand opens the first; Open finds the others there. No deletes them all. "
                     "Cancel keeps them for the next start.");
     }
@@ -252,6 +284,7 @@ TEST_F(SessionEndTest, TheQuestionsAnswersLoseNothingTheyDoNotSay) {
   const std::vector<fs::path> copies = KeepCopies({"", ""});
   const std::vector<fs::path> targets = {Working() / "Untitled (recovered).omb",
                                          Working() / "Untitled (recovered 2).omb"};
+  const std::vector<std::string> listed = {Listed(copies[0], 1), Listed(copies[1], 2)};
   ASSERT_NO_FATAL_FAILURE(NextStart());
 
   prompter.Answer(KPrompter::Cancel);
@@ -263,12 +296,12 @@ TEST_F(SessionEndTest, TheQuestionsAnswersLoseNothingTheyDoNotSay) {
   KProgram::OpenAtStart(*window, document, State());
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[1].message.text,
-            "2 changed scenes were kept when the program was ended:\n" + copies[0].string() + "\n" +
-                copies[1].string() +
-                "\n\nMove them into the working folder? Yes moves them there as\n" +
-                targets[0].string() + "\n" + targets[1].string() +
-                "\nwhere Open finds them; the scene that is open stays. No deletes them all. "
-                "Cancel keeps them for the next start.");
+            "2 changed scenes were kept when the program was ended, in " + State().string() +
+                ":\n" + listed[0] + "\n" + listed[1] +
+                "\n\nMove them into the working folder? Yes moves them to " + WorkingShown() +
+                " as\nUntitled (recovered).omb\nUntitled (recovered 2).omb\nwhere Open finds "
+                "them; the scene that is open stays. No deletes them all. Cancel keeps them for "
+                "the next start.");
   EXPECT_EQ(Scene().GetPath(), document);
   for (const fs::path& target : targets) EXPECT_TRUE(fs::is_regular_file(target)) << target;
   EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
@@ -348,6 +381,135 @@ TEST_F(SessionEndTest, ACopyNotWhereTheQuestionSaidIsSaid) {
     for (const auto& entry : fs::directory_iterator(Working(), ignored))
       if (entry.path().extension() == ".omb") fs::remove(entry.path(), ignored);
   }
+}
+
+// A file system of its own over a folder, seen by this thread only (a mount
+// namespace of its own, which ends with the thread's return to the one it
+// had), that can be made read-only and writable again: a state folder on
+// another file system than the working folder, as a read-only mount has it.
+class FileSystemOfItsOwn {
+ public:
+  explicit FileSystemOfItsOwn(const fs::path& where) : where_(where) {
+    fs::create_directories(where);
+    before_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    if (before_ < 0 || ::unshare(CLONE_NEWNS) != 0) {
+      why_ = std::string("no mount namespace of its own: ") + std::strerror(errno);
+      return;
+    }
+    // Nothing mounted here reaches the namespace the test began in.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("ombrisk-state", where.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m") != 0) {
+      why_ = std::string("no tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~FileSystemOfItsOwn() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    if (before_ >= 0) {
+      ::setns(before_, CLONE_NEWNS);
+      ::close(before_);
+    }
+  }
+  FileSystemOfItsOwn(const FileSystemOfItsOwn&) = delete;
+  FileSystemOfItsOwn& operator=(const FileSystemOfItsOwn&) = delete;
+
+  // Empty when it is mounted, else why not.
+  const std::string& Why() const { return why_; }
+  bool ReadOnly(bool readOnly) {
+    return ::mount(nullptr, where_.c_str(), nullptr,
+                   MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
+  }
+
+ private:
+  fs::path where_;
+  int before_ = -1;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// The state folder on a read-only file system of its own: Yes copies each
+// scene into the working folder and opens the first, but the copies cannot
+// be removed where they were kept; the box says so, the log never says
+// "moved", and no start offers them again (no duplicate "(recovered 2)").
+// No, where it cannot delete them, says so too and they are not offered
+// again. Once the folder can be written, the next start removes them.
+TEST_F(SessionEndTest, ACopyThatCannotBeRemovedAfterItWasCopiedIsNotOfferedAgain) {
+  FileSystemOfItsOwn mount(State());
+  if (!mount.Why().empty()) GTEST_SKIP() << mount.Why();
+  ASSERT_NE(fs::status(State()).type(), fs::file_type::not_found);
+  const std::vector<fs::path> copies = KeepCopies({"", "tower"});
+  const std::vector<std::string> bytes = {Bytes(copies[0]), Bytes(copies[1])};
+  ASSERT_TRUE(mount.ReadOnly(true)) << std::strerror(errno);
+  ASSERT_NO_FATAL_FAILURE(NextStart());
+  const std::vector<fs::path> targets = {Working() / "Untitled (recovered).omb",
+                                         Working() / "tower (recovered).omb"};
+  {
+    LogCapture log;
+    prompter.Answer(KPrompter::Yes);
+    prompter.Answer(KPrompter::Ok);
+    KProgram::OpenAtStart(*window, "", State());
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].message.caption, "Information");
+    std::string text;
+    for (std::size_t i = 0; i < copies.size(); ++i)
+      text += copies[i].string() + " was copied into the working folder as " +
+              targets[i].filename().string() +
+              " but cannot be removed from where it was kept: Read-only file system. It stays "
+              "there too, and no start offers it again." +
+              (i + 1 < copies.size() ? "\n" : "");
+    EXPECT_EQ(prompter.asked[1].message.text, text);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      EXPECT_TRUE(Bytes(targets[i]) == bytes[i]) << targets[i] << " is not the copy whole";
+      EXPECT_TRUE(fs::exists(copies[i])) << copies[i];
+      EXPECT_FALSE(Logged(log, "KSceneRecovery::Offer The recovered scene '" + copies[i].string() +
+                                   "' was moved to '" + targets[i].string() + "'"));
+      EXPECT_TRUE(Logged(log, "KSceneRecovery::Offer The recovered scene '" + copies[i].string() +
+                                  "' was copied to '" + targets[i].string() +
+                                  "'; it stays where it is (Read-only file system) and is not "
+                                  "offered again"));
+    }
+    EXPECT_EQ(Scene().GetPath(), targets[0].string());
+    EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+  }
+  // The starts after ask nothing and add no copy.
+  for (int start = 0; start < 2; ++start) {
+    prompter.asked.clear();
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    KProgram::OpenAtStart(*window, "", State());
+    EXPECT_TRUE(prompter.asked.empty()) << prompter.asked[0].message.text;
+    EXPECT_EQ(Scene().GetPath(), "");
+    EXPECT_FALSE(fs::exists(Working() / "Untitled (recovered 2).omb"));
+    EXPECT_FALSE(fs::exists(Working() / "tower (recovered 2).omb"));
+  }
+
+  // Writable again: the next start removes them, and offers nothing.
+  ASSERT_TRUE(mount.ReadOnly(false)) << std::strerror(errno);
+  ASSERT_NO_FATAL_FAILURE(NextStart());
+  KProgram::OpenAtStart(*window, "", State());
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
+  for (const fs::path& target : targets) EXPECT_TRUE(fs::exists(target)) << target;
+
+  // No, where the copies cannot be deleted: said, and not offered again.
+  const std::vector<fs::path> declined = KeepCopies({""});
+  ASSERT_TRUE(mount.ReadOnly(true)) << std::strerror(errno);
+  ASSERT_NO_FATAL_FAILURE(NextStart());
+  prompter.Answer(KPrompter::No);
+  prompter.Answer(KPrompter::Ok);
+  KProgram::OpenAtStart(*window, "", State());
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[1].message.caption, "Error");
+  EXPECT_EQ(prompter.asked[1].message.text,
+            declined[0].string() +
+                " could not be deleted: Read-only file system. It stays there, and no start "
+                "offers it again.");
+  EXPECT_TRUE(fs::exists(declined[0]));
+  prompter.asked.clear();
+  ASSERT_NO_FATAL_FAILURE(NextStart());
+  KProgram::OpenAtStart(*window, "", State());
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(Scene().GetPath(), "");
 }
 
 // A named scene is kept under its own name, a second copy beside the first
@@ -504,11 +666,12 @@ TEST_F(SessionEndTest, WhatARunCutShortLeftIsClearedAtTheNextStart) {
   const std::vector<fs::path> kept = {copy};
   EXPECT_EQ(KSceneRecovery::Kept(State()), kept);
 
+  const std::string question =
+      KSceneRecovery::QuestionText({copy}, {Working() / "tower (recovered).omb"}, true);
   prompter.Answer(KPrompter::No);
   KSceneRecovery::Offer(*window, State());
   ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].message.text,
-            KSceneRecovery::QuestionText({copy}, {Working() / "tower (recovered).omb"}, true));
+  EXPECT_EQ(prompter.asked[0].message.text, question);
   for (const fs::path& gone : {temporary, claim, copy}) EXPECT_FALSE(fs::exists(gone)) << gone;
   for (const fs::path& stays : {held, written, log}) EXPECT_TRUE(fs::exists(stays)) << stays;
   for (const int fd : holding) ::close(fd);

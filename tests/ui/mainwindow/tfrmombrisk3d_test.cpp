@@ -127,17 +127,30 @@ TEST(MainWindowFolders, AWorkingFolderInTheWayOfAFileGivesWayToTheDataFolder) {
   EXPECT_EQ(KWorkingFolders::Resolve(base + "/c", data).note, "");
 }
 
-// A documents folder whose working folder is a file: the start says so in
-// a warning box, with where documents go instead, and Save as opens there.
-class BlockedDocumentsTest : public MainWindowTest {
+// A file in the way of the working folder, where it or the documents
+// folder itself should be: the start says so in a warning box, with where
+// documents go instead, and Save as opens there.
+struct InTheWay {
+  const char* file;  // under the home
+  bool itself;       // the working folder's own place
+};
+
+class BlockedDocumentsTest : public MainWindowTest, public ::testing::WithParamInterface<InTheWay> {
  protected:
   void PrepareHome(const std::string& home) override {
-    std::filesystem::create_directories(home + "/Documents/Quarnell");
-    std::ofstream(home + "/Documents/Quarnell/Ombrisk") << "not a folder";
+    const std::filesystem::path file = std::filesystem::path(home) / GetParam().file;
+    // In place of the documents folder the desktop's home has.
+    std::filesystem::remove_all(file);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "not a folder";
   }
 };
 
-TEST_F(BlockedDocumentsTest, TheStartSaysWhereDocumentsGoAndSaveAsOpensThere) {
+INSTANTIATE_TEST_SUITE_P(Files, BlockedDocumentsTest,
+                         ::testing::Values(InTheWay{"Documents/Quarnell/Ombrisk", true},
+                                           InTheWay{"Documents", false}));
+
+TEST_P(BlockedDocumentsTest, TheStartSaysWhereDocumentsGoAndSaveAsOpensThere) {
   const std::string instead = Home() + "/.local/share/Quarnell/Ombrisk/";
   EXPECT_EQ(window->Host().Folders().documents, instead);
   prompter.Answer(KPrompter::Ok);
@@ -145,9 +158,11 @@ TEST_F(BlockedDocumentsTest, TheStartSaysWhereDocumentsGoAndSaveAsOpensThere) {
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.caption, "Warning");
   EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Warning);
+  const std::string file = GetParam().itself ? "it" : Home() + "/" + GetParam().file;
   EXPECT_EQ(prompter.asked[0].message.text,
             "The folder for your documents, " + Home() +
-                "/Documents/Quarnell/Ombrisk, cannot be used: it is a file, not a folder. "
+                "/Documents/Quarnell/Ombrisk, cannot be used: " + file +
+                " is a file, not a folder. "
                 "Documents, settings and the movie preview's files go to " +
                 Home() + "/.local/share/Quarnell/Ombrisk instead.");
   CreateBox(*window);
