@@ -145,7 +145,8 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
     EXPECT_TRUE(scene.Objects().Instances().empty());
     EXPECT_FALSE(history.CanUndo());
   }
-  // More than an import may read is a matter of memory.
+  // More than an import may read is the program's own limit, named with its
+  // size: no memory is blamed.
   for (KImport* importer : GetImporters()) importer->SetElementBudget(5);
   {
     KHistory history;
@@ -155,9 +156,10 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
         &scene,
         folder.Write("two.stl", Stl({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 0}})),
         nullptr, &problem));
+    EXPECT_EQ(problem.GetKind(), KFileProblem::Kind::TooLarge);
     EXPECT_EQ(problem.Text(),
-              "The file needs more memory than this machine has: it holds more than 5 vertices and "
-              "faces, the most one import reads.");
+              "The file is too large: it holds more than 5 vertices and faces, the most one import "
+              "reads.");
   }
   for (KImport* importer : GetImporters())
     importer->SetElementBudget(KImport::DefaultElementBudget);

@@ -131,29 +131,42 @@ class MemoryJourney : public JourneyTest {
   }
 };
 
-// Limits below what a start takes: a line on standard error and status 1 at
-// once, where the start crashed in the font matching or the software
-// renderer, or waited for ever. The second limit is just under the room
-// the first start said a start takes, which grows with the processors.
+// Limits below what a start takes: a line on standard error that names the
+// limit with its size, a box that says the same where the user sees it,
+// and status 1 once it is closed, where the start crashed in the font
+// matching or the software renderer, or waited for ever. The second limit
+// is just under the room the first start said a start takes, which grows
+// with the processors; the third is of the data size.
 TEST_F(MemoryJourney, AStartWithoutTheMemoryItTakesSaysSoAndEnds) {
   // Starts under the limit; the program's standard error, lower case.
-  const auto refused = [&](std::int64_t limit) {
-    SCOPED_TRACE(limit / kMiB);
-    driver_.SetStartLimit(limit);
+  const auto refused = [&](std::int64_t limit, bool data) {
+    SCOPED_TRACE(std::to_string(limit / kMiB) + (data ? " MiB of data" : " MiB"));
+    driver_.SetStartLimit(limit, data);
     std::string why;
     EXPECT_TRUE(driver_.StartProgram({}, &why)) << why;
+    EXPECT_TRUE(driver_.WaitForWindowTitled("Error", kBoxMs)) << "no box";
+    EXPECT_TRUE(driver_.WaitForKeyboard("Error", kBoxMs));
+    KJourneyDriver::SaveArtifact(driver_.Screenshot(),
+                                 data ? "memory_start_data_box" : "memory_start_box");
+    EXPECT_EQ(driver_.WaitForExit(0), -1) << "ended before the box was closed";
+    driver_.PressKey(XK_Return);
     EXPECT_EQ(driver_.WaitForExit(kEndMs), 1);
     return Lower(driver_.ProgramErrors());
   };
-  const std::string errors = refused(320 * kMiB);
+  const std::string errors = refused(320 * kMiB, false);
   ASSERT_EQ(Count(errors, "not enough memory to start"), 1) << errors;
+  EXPECT_EQ(Count(errors, "under its address space limit (320 mib, ulimit -v): a start takes "), 1)
+      << errors;
   const std::string takes = "a start takes ";
   const std::size_t at = errors.rfind(takes);
   ASSERT_NE(at, std::string::npos) << errors;
   const std::int64_t room = std::atoll(errors.c_str() + at + takes.size()) * kMiB;
   ASSERT_GT(room, 336 * kMiB) << errors;
-  const std::string again = refused(room - 16 * kMiB);
+  const std::string again = refused(room - 16 * kMiB, false);
   EXPECT_EQ(Count(again, "not enough memory to start"), 2) << again;
+  const std::string data = refused(320 * kMiB, true);
+  EXPECT_EQ(Count(data, "under its data size limit (320 mib, ulimit -d): a start takes "), 1)
+      << data;
 }
 
 // Started under a limit that leaves room, then brought to it with a box of
@@ -479,6 +492,61 @@ TEST_F(MemoryLimitJourney, AnImportAtTheLimitComesInWholeOrNotAtAll) {
   EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
       << "a box went to standard error: " << driver_.ProgramErrors();
   Quit(Asks::kMaybe);
+}
+
+// Save As right after a large import, with the program at its exact
+// limit: the Save dialog opens (lent the room kept back for the boxes) and
+// the document is written whole, or the dialog or the save is refused with
+// one box; the program goes on, no box goes to standard error, and once the
+// limit is lifted the scene is saved with the whole model.
+TEST_F(MemoryLimitJourney, SaveAsAfterALargeImportAtTheLimitSavesOrSaysWhy) {
+  const std::string folder = driver_.DocumentsFolder() + "/";
+  constexpr int kTriangles = 600000;
+  const std::string model = GridStl(folder + "grid.stl", kTriangles);
+  Start();
+  driver_.Click(kGeometryTab.x(), kGeometryTab.y());
+  driver_.Click(kImportGeometry.x(), kImportGeometry.y());
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Open", model));
+  const QRect options = DialogPlace(driver_, "Import geometry parameters");
+  ASSERT_FALSE(options.isEmpty()) << "no import options";
+  driver_.WaitForSteady(options, kBoxMs);
+  driver_.ClickScreen(options.x() + 311, options.y() + 321);  // "Import"
+  ASSERT_TRUE(driver_.WaitForNoWindowTitled("Import geometry parameters", kBoxMs));
+  ASSERT_TRUE(AnswerUntilOnlyTheWindowIsLeft().empty()) << "the import was refused";
+  SteadyViews();
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(0));
+  const std::string path = folder + "limited.omb";
+  driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
+  std::vector<std::string> seen;
+  if (driver_.WaitForWindowTitled("Save As", kBoxMs / 4)) {
+    ASSERT_TRUE(ChooseInFileDialog(driver_, "Save As", path));
+    seen = AnswerUntilOnlyTheWindowIsLeft();
+  } else {
+    seen = AnswerUntilOnlyTheWindowIsLeft();
+    EXPECT_EQ(seen, std::vector<std::string>{"Error"}) << "neither the dialog nor a box";
+  }
+  ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+  EXPECT_LE(seen.size(), 1u);
+  std::vector<int> faces;
+  if (std::filesystem::exists(path)) {
+    ASSERT_TRUE(SavedFaces(path, faces)) << "a document that does not load";
+    EXPECT_EQ(faces, std::vector<int>{kTriangles});
+  }
+  std::printf("Save As at the limit: %s\n", std::filesystem::exists(path) ? "saved" : "refused");
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
+      << "a box went to standard error: " << driver_.ProgramErrors();
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(-1));
+  Barrier();
+  const std::string kept = folder + "kept.omb";
+  driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Save As", kept));
+  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return std::filesystem::exists(kept); }, kBoxMs));
+  faces.clear();
+  ASSERT_TRUE(SavedFaces(kept, faces));
+  EXPECT_EQ(faces, std::vector<int>{kTriangles});
+  Quit();
 }
 
 }  // namespace
