@@ -88,6 +88,8 @@ void ShowOutOfMemory(const KMemoryShortage& shortage, QWidget* owner) {
   std::string text;
   if (!TryAllocate([&] {
         text = shortage.CommandText();
+        // The words the user is told, for the one who reads the log.
+        WriteErrorLog("ShowOutOfMemory %s", text.c_str());
         ShowError(text, owner);
       })) {
     // The box itself ran out: its words go where the real boxes put a box

@@ -77,8 +77,8 @@ int ShowInformation(const std::string& text, QWidget* owner = nullptr);
 // application object, a dialog that could not be built): the shortage's
 // words (KMemoryShortage::CommandText, which name the limit that is short
 // with its size) in the error box, owned by the window (null: the main
-// window). The room kept back for the box (KMemoryReserve) is given back
-// before anything of the box is made. A failure while that box is up is
+// window), and in the log. The room kept back for the box (KMemoryReserve)
+// is given back before anything of the box is made. A failure while that box is up is
 // not told again. A box that cannot be shown (the real boxes without room,
 // or the box running out itself) is written to standard error instead;
 // nothing is thrown at the caller.

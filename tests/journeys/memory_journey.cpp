@@ -122,6 +122,35 @@ class MemoryJourney : public JourneyTest {
     return seen;
   }
 
+  // The words of the memory boxes the program showed, as its log keeps
+  // them ("ShowOutOfMemory Not enough memory: ...").
+  std::vector<std::string> MemoryBoxWords() {
+    std::vector<std::string> words;
+    const std::filesystem::path state =
+        std::filesystem::path(driver_.Home()) / ".local/state/ombrisk3d";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(state, error)) {
+      if (entry.path().extension() != ".log") continue;
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find("ShowOutOfMemory Not enough memory");
+        if (at != std::string::npos) words.push_back(line.substr(at + 16));
+      }
+    }
+    return words;
+  }
+
+  // Each memory box named the limit that was short, with its size: the
+  // test puts both the address space and the data size limit on the
+  // program.
+  void ExpectEveryMemoryBoxNamesTheLimit() {
+    for (const std::string& words : MemoryBoxWords()) {
+      const bool named = words.find("under its address space limit (") != std::string::npos ||
+                         words.find("under its data size limit (") != std::string::npos;
+      EXPECT_TRUE(named && words.find("iB, ulimit -") != std::string::npos) << words;
+    }
+  }
+
   // Whether the program handles input now: the hover look of two view tool
   // buttons follows the pointer (see Barrier), which it does not while a
   // command runs or a box holds the window.
@@ -146,7 +175,7 @@ TEST_F(MemoryJourney, AStartWithoutTheMemoryItTakesSaysSoAndEnds) {
     EXPECT_TRUE(driver_.StartProgram({}, &why)) << why;
     EXPECT_TRUE(driver_.WaitForWindowTitled("Error", kBoxMs)) << "no box";
     EXPECT_TRUE(driver_.WaitForKeyboard("Error", kBoxMs));
-    KJourneyDriver::SaveArtifact(driver_.Screenshot(),
+    KJourneyDriver::SaveArtifact(driver_.ScreenScreenshot(),
                                  data ? "memory_start_data_box" : "memory_start_box");
     EXPECT_EQ(driver_.WaitForExit(0), -1) << "ended before the box was closed";
     driver_.PressKey(XK_Return);
@@ -301,6 +330,8 @@ TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
   EXPECT_GT(refused, 0) << "no copy was refused: the limit did not bite";
   EXPECT_LT(refused, kCopies) << "no copy was made";
   std::printf("%d of %d copies refused\n", refused, kCopies);
+  EXPECT_EQ(MemoryBoxWords().size(), static_cast<std::size_t>(refused));
+  ExpectEveryMemoryBoxNamesTheLimit();
 
   // At the limit and at the exact limit: Save, Publish, Open.
   for (const std::int64_t margin : {std::int64_t{-2}, std::int64_t{0}}) {
@@ -534,6 +565,7 @@ TEST_F(MemoryLimitJourney, SaveAsAfterALargeImportAtTheLimitSavesOrSaysWhy) {
     EXPECT_EQ(faces, std::vector<int>{kTriangles});
   }
   std::printf("Save As at the limit: %s\n", std::filesystem::exists(path) ? "saved" : "refused");
+  ExpectEveryMemoryBoxNamesTheLimit();
   EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
       << "a box went to standard error: " << driver_.ProgramErrors();
 

@@ -7,8 +7,10 @@
 // file in the temporary folder): the child's heap is not the parent's.
 //
 // A step that runs out of memory for real cannot run under AddressSanitizer,
-// whose allocator ends the process instead of throwing std::bad_alloc:
-// SanitizerEndsAtMemoryLimit says when the test must leave such a step out.
+// whose allocator ends the process instead of throwing std::bad_alloc: the
+// steps of the test programs are refused before they take the room (the
+// limit and its size named all the same), and memory that really runs out
+// is met by the release program in the journeys.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -42,20 +44,6 @@ inline std::int64_t StatusBytes(const char* field) {
   while (std::getline(in, line))
     if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field))) * 1024;
   return -1;
-}
-
-constexpr bool SanitizerEndsAtMemoryLimit() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#else
-  return false;
-#endif
-#else
-  return false;
-#endif
 }
 
 struct Result {

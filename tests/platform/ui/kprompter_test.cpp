@@ -116,8 +116,10 @@ TEST(Prompter, AMemoryBoxThatRunsOutItselfLeavesTheNextOneToShow) {
   EXPECT_EQ(shortage.CommandText(),
             "Not enough memory: the command needs more than this process may take under its "
             "address space limit (1.0 GiB, ulimit -v). The scene is kept.");
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"ShowOutOfMemory Memory error: the box that "
-                                                  "says memory ran out could not be shown"});
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "ShowOutOfMemory " + shortage.CommandText(),
+                             "ShowOutOfMemory Memory error: the box that says memory ran out "
+                             "could not be shown"}));
   EXPECT_TRUE(prompter.asked.empty());
   ShowOutOfMemory(shortage);
   ASSERT_EQ(prompter.asked.size(), 1u);
