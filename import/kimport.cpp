@@ -1,6 +1,7 @@
 #include "import/kimport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -122,6 +123,14 @@ void KImport::NoteProblem(const KFileProblem& problem) {
 KFileProblem KImport::ElementBudgetProblem() const {
   return KFileProblem::TooLarge("it holds more than " + std::to_string(ElementBudget()) +
                                 " vertices and faces, the most one import reads");
+}
+
+KFileProblem KImport::UnreadProblem(const std::string& fileName, std::uint64_t failures) {
+  if (AllocationFailures() == failures) return KFileProblem::OfOpening(fileName);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  return KFileProblem::OutOfMemory(
+      error ? KMemoryShortage::Now() : KMemoryShortage::Needing(static_cast<std::int64_t>(size)));
 }
 
 void KImport::LogUnreadable(const char* prefix, const std::string& fileName) {
