@@ -323,6 +323,10 @@ bool ImportGeometry(KScene* scene, const std::string& fileName, const KImportOpt
         return importer.Import(scene, fileName, options);
       },
       &refusal);
-  if (problem != nullptr) *problem = imported ? KFileProblem() : used ? used->Problem() : refusal;
+  const KFileProblem said = imported ? KFileProblem() : used ? used->Problem() : refusal;
+  // What the user is told of memory, for the one who reads the log.
+  if (said.GetKind() == KFileProblem::Kind::OutOfMemory)
+    WriteErrorLog("IM: '%s' not imported: %s", fileName.c_str(), said.Text().c_str());
+  if (problem != nullptr) *problem = said;
   return imported;
 }

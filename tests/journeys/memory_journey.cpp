@@ -122,10 +122,9 @@ class MemoryJourney : public JourneyTest {
     return seen;
   }
 
-  // The words of the memory boxes the program showed, as its log keeps
-  // them ("ShowOutOfMemory Not enough memory: ...").
-  std::vector<std::string> MemoryBoxWords() {
-    std::vector<std::string> words;
+  // The lines of the program's log that hold part, from part on.
+  std::vector<std::string> LogLines(const std::string& part) {
+    std::vector<std::string> lines;
     const std::filesystem::path state =
         std::filesystem::path(driver_.Home()) / ".local/state/ombrisk3d";
     std::error_code error;
@@ -133,10 +132,19 @@ class MemoryJourney : public JourneyTest {
       if (entry.path().extension() != ".log") continue;
       std::ifstream in(entry.path());
       for (std::string line; std::getline(in, line);) {
-        const std::size_t at = line.find("ShowOutOfMemory Not enough memory");
-        if (at != std::string::npos) words.push_back(line.substr(at + 16));
+        const std::size_t at = line.find(part);
+        if (at != std::string::npos) lines.push_back(line.substr(at));
       }
     }
+    return lines;
+  }
+
+  // The words of the memory boxes the program showed, as its log keeps
+  // them ("ShowOutOfMemory Not enough memory: ...").
+  std::vector<std::string> MemoryBoxWords() {
+    std::vector<std::string> words;
+    for (const std::string& line : LogLines("ShowOutOfMemory Not enough memory"))
+      words.push_back(line.substr(16));
     return words;
   }
 
@@ -508,6 +516,17 @@ TEST_F(MemoryLimitJourney, AnImportAtTheLimitComesInWholeOrNotAtAll) {
     imported += seen.empty() ? 1 : 0;
     std::printf("import at +%lld MiB: %s\n", static_cast<long long>(margin / kMiB),
                 seen.empty() ? "imported" : "refused");
+    // A refusal for memory names the limit that is short with its size.
+    if (!seen.empty()) {
+      const std::vector<std::string> words = LogLines("not imported: The file needs more memory");
+      ASSERT_FALSE(words.empty()) << "the refusal was not for memory";
+      const std::string& last = words.back();
+      EXPECT_TRUE((last.find("under its address space limit (") != std::string::npos ||
+                   last.find("under its data size limit (") != std::string::npos) &&
+                  last.find("iB, ulimit -") != std::string::npos)
+          << last;
+      std::printf("  %s\n", last.c_str());
+    }
     ASSERT_TRUE(driver_.LimitProgramMemory(-1));
   }
   Barrier();
