@@ -819,10 +819,10 @@ std::int64_t KJourneyDriver::ProgramStatusBytes(const std::string& key) {
   return -1;
 }
 
-bool KJourneyDriver::LimitProgramMemory(std::int64_t more) {
+bool KJourneyDriver::LimitProgramMemory(std::int64_t more, bool dataOnly) {
   for (const auto& [resource, key] : {std::pair{RLIMIT_AS, "VmSize:"}, {RLIMIT_DATA, "VmData:"}}) {
     rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
-    if (more >= 0) {
+    if (more >= 0 && !(dataOnly && resource == RLIMIT_AS)) {
       const std::int64_t held = ProgramStatusBytes(key);
       if (held < 0) {
         return false;

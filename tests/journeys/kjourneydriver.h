@@ -142,8 +142,9 @@ class KJourneyDriver {
   // Puts the running program's address-space and data limits at what it
   // holds now plus `more` bytes (the program at its limits with 0: not even
   // the room its allocator reserved can be taken any more), or lifts them
-  // (a negative `more`); false when they cannot be set.
-  bool LimitProgramMemory(std::int64_t more);
+  // (a negative `more`); false when they cannot be set. With dataOnly only
+  // the data limit is put, the address space left without one.
+  bool LimitProgramMemory(std::int64_t more, bool dataOnly = false);
 
   // Whether the program still runs.
   bool ProgramRunning();

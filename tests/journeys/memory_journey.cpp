@@ -529,6 +529,26 @@ TEST_F(MemoryLimitJourney, AnImportAtTheLimitComesInWholeOrNotAtAll) {
     }
     ASSERT_TRUE(driver_.LimitProgramMemory(-1));
   }
+  // Under the data size limit alone (ulimit -d), at the exact limit: the
+  // refusal names that limit.
+  driver_.Click(kGeometryTab.x(), kGeometryTab.y());
+  driver_.Click(kImportGeometry.x(), kImportGeometry.y());
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Open", model));
+  const QRect options = DialogPlace(driver_, "Import geometry parameters");
+  ASSERT_FALSE(options.isEmpty()) << "no import options";
+  driver_.WaitForSteady(options, kBoxMs);
+  ASSERT_TRUE(driver_.LimitProgramMemory(0, true));
+  driver_.ClickScreen(options.x() + 311, options.y() + 321);  // "Import"
+  ASSERT_TRUE(driver_.WaitForNoWindowTitled("Import geometry parameters", kBoxMs));
+  const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+  ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+  ASSERT_EQ(seen, std::vector<std::string>{"Error"}) << "imported at the exact data size limit";
+  const std::vector<std::string> words = LogLines("not imported: The file needs more memory");
+  ASSERT_FALSE(words.empty()) << "the refusal was not for memory";
+  EXPECT_NE(words.back().find("under its data size limit ("), std::string::npos) << words.back();
+  EXPECT_NE(words.back().find("iB, ulimit -d)"), std::string::npos) << words.back();
+  std::printf("import at the data size limit:\n  %s\n", words.back().c_str());
+  ASSERT_TRUE(driver_.LimitProgramMemory(-1));
   Barrier();
   const std::string path = folder + "imported.omb";
   driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
