@@ -91,25 +91,12 @@ KFileProblem KFileProblem::DamagedBecause(const std::string& clause) {
   return {Kind::Damaged, "The file is damaged" + Because(clause) + "."};
 }
 
-KFileProblem KFileProblem::OutOfMemory(const std::string& clause, const KMemoryRoom::Bound& bound) {
-  std::string than;
-  const std::string limit = "(" + KMemoryRoom::SizeText(bound.limit);
-  switch (bound.kind) {
-    case KMemoryRoom::Kind::AddressSpace:
-      than = "this process may take under its address space limit " + limit + ", ulimit -v)";
-      break;
-    case KMemoryRoom::Kind::DataSize:
-      than = "this process may take under its data size limit " + limit + ", ulimit -d)";
-      break;
-    case KMemoryRoom::Kind::ControlGroup:
-      than = "the memory limit of the program's control group allows " + limit + ")";
-      break;
-    case KMemoryRoom::Kind::Unknown:
-    case KMemoryRoom::Kind::Machine:
-      than = "this machine has";
-      break;
-  }
-  return {Kind::OutOfMemory, "The file needs more memory than " + than + Because(clause) + "."};
+KFileProblem KFileProblem::OutOfMemory(const KMemoryShortage& shortage) {
+  return {Kind::OutOfMemory, shortage.FileText()};
+}
+
+KFileProblem KFileProblem::TooLarge(const std::string& clause) {
+  return {Kind::TooLarge, "The file is too large" + Because(clause) + "."};
 }
 
 KFileProblem KFileProblem::NoMesh() {
@@ -144,7 +131,7 @@ KFileProblem KFileProblem::OfReader(const KRecordReader& reader, std::int64_t st
     case KRecordReader::Failure::SourceEnded:
       return EndsEarly(fileSize, what);
     case KRecordReader::Failure::Memory:
-      return OutOfMemory({}, KMemoryRoom::Tightest());
+      return OutOfMemory(KMemoryShortage::Now());
     case KRecordReader::Failure::Refused:
       break;
   }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/kmemoryroom.h"
+#include "core/kmemoryshortage.h"
 
 class KRecordReader;
 
@@ -22,7 +22,8 @@ class KFileProblem {
     EndsEarly,         // the file ends before the data it announces
     NotThisFormat,     // the file is not of the format it was taken for
     Damaged,           // a value or a structure at a known place is wrong
-    OutOfMemory,       // the file needs more memory than the machine has
+    OutOfMemory,       // the file needs more memory than the process may take
+    TooLarge,          // the file holds more than the program takes at once
     NoMesh,            // a model file that holds no mesh at all
     EmptyMeshes,       // a model file whose meshes hold no face
     UnusablePolygons,  // a model file whose polygons all make no face
@@ -67,12 +68,15 @@ class KFileProblem {
   // Damaged, told by a clause of the reader's own, in its decoder's words
   // where it gave any ("the PNG decoder reports \"IDAT: CRC error\"").
   static KFileProblem DamagedBecause(const std::string& clause);
-  // Needs more memory than there is; clause tells how much, when known.
-  // The sentence names what is short: the machine's memory (and so when
-  // the bound is unknown), the process's limit of address space or data
-  // size, or its control group's limit, with the limit's size.
-  static KFileProblem OutOfMemory(const std::string& clause = {},
-                                  const KMemoryRoom::Bound& bound = {});
+  // Needs more memory than there is: the sentence names what is short
+  // (the process's limit of address space or data size, its control
+  // group's limit or the machine's memory) with its size, and what the
+  // work would take where the refusing place knew it.
+  static KFileProblem OutOfMemory(const KMemoryShortage& shortage);
+  // Holds more than the program takes at once, whatever the memory: clause
+  // names the program's own limit ("it holds more than 200000000 vertices
+  // and faces, the most one import reads").
+  static KFileProblem TooLarge(const std::string& clause);
   static KFileProblem NoMesh();
   static KFileProblem EmptyMeshes();
   // Meshes that came out empty because not one of the file's polygons (count

@@ -128,6 +128,11 @@ std::int64_t KMemoryRoom::SystemAvailable() {
 
 std::int64_t KMemoryRoom::ProcessLimitRoom() { return ProcessLimitBound().room; }
 
+KMemoryRoom::Bound KMemoryRoom::ProcessLimit() {
+  const Bound bound = ProcessLimitBound();
+  return bound.room < 0 ? Bound{} : bound;
+}
+
 std::int64_t KMemoryRoom::ControlGroupRoom() { return ControlGroupBound().room; }
 
 KMemoryRoom::Bound KMemoryRoom::Tightest() {

@@ -38,5 +38,8 @@ class KMemoryRoom {
   // The parts, for the log and the tests; -1 where the source sets no bound.
   static std::int64_t SystemAvailable();
   static std::int64_t ProcessLimitRoom();
+  // The tighter of the process's own limits (address space, data size),
+  // read as Tightest reads it; Unknown when neither is set.
+  static Bound ProcessLimit();
   static std::int64_t ControlGroupRoom();
 };

@@ -1,6 +1,7 @@
 #include "import/kimport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -120,8 +121,16 @@ void KImport::NoteProblem(const KFileProblem& problem) {
 }
 
 KFileProblem KImport::ElementBudgetProblem() const {
-  return KFileProblem::OutOfMemory("it holds more than " + std::to_string(ElementBudget()) +
-                                   " vertices and faces, the most one import reads");
+  return KFileProblem::TooLarge("it holds more than " + std::to_string(ElementBudget()) +
+                                " vertices and faces, the most one import reads");
+}
+
+KFileProblem KImport::UnreadProblem(const std::string& fileName, std::uint64_t failures) {
+  if (AllocationFailures() == failures) return KFileProblem::OfOpening(fileName);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  return KFileProblem::OutOfMemory(
+      error ? KMemoryShortage::Now() : KMemoryShortage::Needing(static_cast<std::int64_t>(size)));
 }
 
 void KImport::LogUnreadable(const char* prefix, const std::string& fileName) {
@@ -151,8 +160,11 @@ bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOp
     KProgress::Part reading(0.0, 0.4);
     if (!KProgress::Step(0.0)) return cancelled();
     bool read = false;
-    // Memory that ran out is the reason, whatever the reader made of it.
-    if (RanOutOfMemory([&] { read = Read(fileName); })) problem_ = KFileProblem::OutOfMemory();
+    // Memory that ran out is the reason, whatever the reader made of it;
+    // a reader that said how much it needed is kept to its words.
+    if (RanOutOfMemory([&] { read = Read(fileName); }) &&
+        problem_.GetKind() != KFileProblem::Kind::OutOfMemory)
+      problem_ = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     if (KProgress::Cancelled()) return cancelled();
     if (!read) return false;
   }
@@ -225,13 +237,13 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   }
   if (outOfMemory) {
     WriteErrorLog("IM: Memory allocation error (import)");
-    problem_ = KFileProblem::OutOfMemory({}, KMemoryRoom::Tightest());
+    problem_ = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     built = false;
   }
   if (budget.Exceeded()) {
     WriteErrorLog("IM: '%s' is too large to import: %s", fileName.c_str(),
                   budget.Refusal().c_str());
-    problem_ = KFileProblem::OutOfMemory(budget.Refusal(), budget.Room());
+    problem_ = KFileProblem::OutOfMemory(KMemoryShortage::Of(budget));
     built = false;
   }
   if (built && !anyMesh) {
@@ -281,7 +293,7 @@ bool ImportGeometry(const std::string& fileName, const std::function<bool(KImpor
                     KFileProblem* refusal) {
   Registry& registry = TheRegistry();
   if (!FillRegistry(registry)) {
-    if (refusal != nullptr) *refusal = KFileProblem::OutOfMemory();
+    if (refusal != nullptr) *refusal = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     return false;
   }
   // A file that cannot be opened (missing, not allowed, a folder, a pipe
@@ -311,6 +323,10 @@ bool ImportGeometry(KScene* scene, const std::string& fileName, const KImportOpt
         return importer.Import(scene, fileName, options);
       },
       &refusal);
-  if (problem != nullptr) *problem = imported ? KFileProblem() : used ? used->Problem() : refusal;
+  const KFileProblem said = imported ? KFileProblem() : used ? used->Problem() : refusal;
+  // What the user is told of memory, for the one who reads the log.
+  if (said.GetKind() == KFileProblem::Kind::OutOfMemory)
+    WriteErrorLog("IM: '%s' not imported: %s", fileName.c_str(), said.Text().c_str());
+  if (problem != nullptr) *problem = said;
   return imported;
 }

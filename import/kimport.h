@@ -143,6 +143,11 @@ class KImport {
   void NoteProblem(const KFileProblem& problem);
   // The problem of a read more vertices and faces than the budget allows.
   KFileProblem ElementBudgetProblem() const;
+  // The problem of a file whose bytes could not be read whole: memory that
+  // ran out for them since failures (AllocationFailures() before the read),
+  // with the file's size as what the read would take, else what stops the
+  // file from being opened.
+  static KFileProblem UnreadProblem(const std::string& fileName, std::uint64_t failures);
   // Logs why the file could not be read, after the importer's name:
   // "<prefix>: <file> cannot be opened: <the system's reason>", or, when
   // it opens as a regular file, "<prefix>: <file> cannot be read".

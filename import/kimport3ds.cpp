@@ -101,9 +101,10 @@ void KImport3DS::Clear() {
 bool KImport3DS::Read(const std::string& fileName) {
   Clear();
   std::string bytes;
+  const std::uint64_t failures = AllocationFailures();
   if (!ReadRegularFile(fileName, bytes, "KImport3DS::Read Memory error")) {
     LogUnreadable("Import3DS", fileName);
-    NoteProblem(KFileProblem::OfOpening(fileName));
+    NoteProblem(UnreadProblem(fileName, failures));
     return false;
   }
   WriteErrorLog("Import3DS: Importing file %s", fileName.c_str());

@@ -342,10 +342,11 @@ KFileProblem KImportCollada::Refusal(const std::string& fileName, bool byName) {
   }
   switch (loadFailure_) {
     case LoadFailure::TooLarge:
-      return KFileProblem::OutOfMemory("it is larger than " + std::to_string(MaxFileSize >> 20) +
-                                       " MiB, the most a Collada document may take");
+      return KFileProblem::TooLarge("it is larger than " + std::to_string(MaxFileSize >> 20) +
+                                    " MiB, the most a Collada document may take");
     case LoadFailure::Memory:
-      return KFileProblem::OutOfMemory();
+      return KFileProblem::OutOfMemory(loadNeeds_ > 0 ? KMemoryShortage::Needing(loadNeeds_)
+                                                      : KMemoryShortage::Now());
     case LoadFailure::Parse:
       break;
     default:
@@ -381,6 +382,7 @@ bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
   documentFile_.clear();
   loadFailure_ = LoadFailure::Open;
   parseErrorLine_ = 0;
+  loadNeeds_ = 0;
   // Only a regular file is read, checked on the opened descriptor (a pipe
   // that nobody writes does not block the open). The parser reads it into
   // its own buffer: the bytes are not held twice.
@@ -399,6 +401,16 @@ bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
     if (logErrors)
       WriteErrorLog("KImportCollada file %s is larger than %ju bytes", fileName.c_str(),
                     MaxFileSize);
+    return false;
+  }
+  // The parser holds the whole text: a document larger than the memory the
+  // process may still take is refused before it is read.
+  if (static_cast<std::int64_t>(status.st_size) > KMemoryRoom::Available()) {
+    loadFailure_ = LoadFailure::Memory;
+    loadNeeds_ = static_cast<std::int64_t>(status.st_size);
+    ::close(fd);
+    if (logErrors)
+      WriteErrorLog("KImportCollada file %s is larger than the memory left", fileName.c_str());
     return false;
   }
   std::FILE* file = ::fdopen(fd, "rb");
@@ -500,7 +512,7 @@ bool KImportCollada::ReadDocument(const std::string& fileName, const std::string
   MarkPlace(root, "the document", nullptr);
   if (!TryAllocate([&] { read = ImportScene(root, CleanImportName(defaultName)); })) {
     WriteErrorLog("KImportCollada memory error");
-    NoteProblem(KFileProblem::OutOfMemory());
+    NoteProblem(KFileProblem::OutOfMemory(KMemoryShortage::Now()));
     read = false;
   }
   if (!read) NoteProblem(KFileProblem::DamagedAtLine(placeLine_, place_));
@@ -511,8 +523,8 @@ bool KImportCollada::ReadDocument(const std::string& fileName, const std::string
 bool KImportCollada::Spend() {
   if (++spent_ <= objectBudget_) return true;
   WriteErrorLog("KImportCollada object budget of %zu exceeded", objectBudget_);
-  NoteProblem(KFileProblem::OutOfMemory("it makes more than " + std::to_string(objectBudget_) +
-                                        " objects, the most one import makes"));
+  NoteProblem(KFileProblem::TooLarge("it makes more than " + std::to_string(objectBudget_) +
+                                     " objects, the most one import makes"));
   return false;
 }
 

@@ -211,6 +211,9 @@ class KImportCollada : public KImport {
   enum class LoadFailure { None, Open, TooLarge, Memory, Parse };
   LoadFailure loadFailure_ = LoadFailure::None;
   int parseErrorLine_ = 0;
+  // What a document refused before it was parsed would have taken (its
+  // text, which the parser holds whole); 0 when unknown.
+  std::int64_t loadNeeds_ = 0;
 
   // Per import.
   std::unordered_map<std::string, std::vector<std::size_t>> meshParts_;  // geometry id -> parts

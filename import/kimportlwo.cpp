@@ -138,9 +138,10 @@ bool KImportLWO::Read(const std::string& fileName) {
   Clear();
   // Read into room that is not cleared first.
   KFileBytes bytes;
+  const std::uint64_t failures = AllocationFailures();
   if (!ReadRegularFile(fileName, bytes, "KImportLWO::Import memory error (file)")) {
     LogUnreadable("ImportLWO", fileName);
-    NoteProblem(KFileProblem::OfOpening(fileName));
+    NoteProblem(UnreadProblem(fileName, failures));
     return false;
   }
   WriteErrorLog("ImportLWO: Importing file %s", fileName.c_str());

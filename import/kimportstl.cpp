@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/kbuildbudget.h"
 #include "core/kbyteorder.h"
 #include "core/kface.h"
 #include "core/klog.h"
@@ -154,8 +155,17 @@ bool KImportSTL::ReadRecords(KRecordReader& reader, std::uint64_t size,
     WriteErrorLog("ImportSTL: too many faces (%u)", count);
     NoteProblem(vertices + count > ElementBudget()
                     ? ElementBudgetProblem()
-                    : KFileProblem::OutOfMemory("its " + std::to_string(count) +
-                                                " triangles are more than one mesh can hold"));
+                    : KFileProblem::TooLarge("its " + std::to_string(count) +
+                                             " triangles are more than one mesh can hold"));
+    return false;
+  }
+  // A model whose faces alone are more than the memory the process may
+  // take holds is refused before the read takes its room, in the words
+  // the build would refuse it in.
+  KBuildBudget room = KBuildBudget::ForMachine();
+  if (!room.Charge(0, count)) {
+    WriteErrorLog("ImportSTL: too large for the memory left: %s", room.Refusal().c_str());
+    NoteProblem(KFileProblem::OutOfMemory(KMemoryShortage::Of(room)));
     return false;
   }
   // The room of a large model takes a while to map in: its progress is
@@ -171,7 +181,8 @@ bool KImportSTL::ReadRecords(KRecordReader& reader, std::uint64_t size,
                     !ReserveTold(faces_, count, RoomShare * vertexShare, RoomShare);
       })) {
     WriteErrorLog("ImportSTL: Memory error");
-    NoteProblem(KFileProblem::OutOfMemory());
+    NoteProblem(KFileProblem::OutOfMemory(KMemoryShortage::Needing(static_cast<std::int64_t>(
+        vertices * sizeof(KVertex) + std::uint64_t{count} * sizeof(KFace)))));
     Clear();
     return false;
   }

@@ -88,8 +88,9 @@ bool KImportX::CheckFormat(const std::string& fileName) {
 bool KImportX::Read(const std::string& fileName) {
   Clear();
   KFileBytes bytes;
+  const std::uint64_t failures = AllocationFailures();
   if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) {
-    NoteProblem(KFileProblem::OfOpening(fileName));
+    NoteProblem(UnreadProblem(fileName, failures));
     return false;
   }
   return ReadBuffer(bytes.data(), bytes.size());

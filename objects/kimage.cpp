@@ -159,7 +159,7 @@ KFileProblem JpegProblem(const JpegDecodeJob& job) {
     case JERR_NO_SOI:
       return KFileProblem::NotThisFormat("a JPEG picture");
     case JERR_OUT_OF_MEMORY:
-      return KFileProblem::OutOfMemory();
+      return KFileProblem::OutOfMemory(KMemoryShortage::Now());
     default:
       return DecoderReports("JPEG", job.failure.message);
   }
@@ -207,7 +207,8 @@ Outcome RunJpegDecode(JpegDecodeJob& job) {
   jpeg_start_decompress(&info);
   job.image = KImage(info.output_width, info.output_height, 3);
   if (job.image.Empty()) {
-    job.problem = KFileProblem::OutOfMemory();
+    job.problem = KFileProblem::OutOfMemory(KMemoryShortage::Needing(
+        std::int64_t{info.output_width} * std::int64_t{info.output_height} * 3));
     std::longjmp(guard.jump, 1);
   }
   const std::size_t row = job.image.RowBytes();
@@ -407,11 +408,11 @@ Outcome RunPngDecode(PngDecodeJob& job) {
   job.largestBlock = std::max<std::size_t>(job.size, std::size_t{1} << 20);
   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning,
                                              &job.largestBlock, AllocatePngBlock, ReleasePngBlock);
-  if (png == nullptr) return Failed(KFileProblem::OutOfMemory());
+  if (png == nullptr) return Failed(KFileProblem::OutOfMemory(KMemoryShortage::Now()));
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return Failed(KFileProblem::OutOfMemory());
+    return Failed(KFileProblem::OutOfMemory(KMemoryShortage::Now()));
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
@@ -451,7 +452,8 @@ Outcome RunPngDecode(PngDecodeJob& job) {
   job.image = KImage(width, height, channels);
   job.rows = MakeArrayOrNull<png_bytep>(height);
   if (job.image.Empty() || job.rows == nullptr) {
-    job.problem = KFileProblem::OutOfMemory();
+    job.problem = KFileProblem::OutOfMemory(
+        KMemoryShortage::Needing(std::int64_t{width} * std::int64_t{height} * channels));
     RefusePng(png);
   }
   for (png_uint_32 j = 0; j < height; ++j)
@@ -1006,7 +1008,9 @@ KImage::Outcome KImage::ReadBmp(const unsigned char* data, std::size_t size, con
     return Failed(KFileProblem::EndsEarly(static_cast<std::int64_t>(size), "its pixels"));
 
   KImage result(static_cast<unsigned>(width), static_cast<unsigned>(rows), depth == 24 ? 3 : 4);
-  if (result.Empty()) return Failed(KFileProblem::OutOfMemory());
+  if (result.Empty())
+    return Failed(KFileProblem::OutOfMemory(KMemoryShortage::Needing(
+        static_cast<std::int64_t>(width) * static_cast<std::int64_t>(rows) * (depth / 8))));
   const MaskChannel channels[4] = {MaskChannel(masks[0]), MaskChannel(masks[1]),
                                    MaskChannel(masks[2]), MaskChannel(masks[3])};
   bool anyAlpha = false;

@@ -108,7 +108,7 @@ KTextureImageBytes KTexture::ConvertImageFile(const std::string& path, int& form
   if (!TryAllocate([&] {
         holder = std::make_shared<std::vector<unsigned char>>(std::move(conversion.Bytes));
       })) {
-    problem = KFileProblem::OutOfMemory();
+    problem = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     return nullptr;
   }
   if (!conversion.Information.empty()) information = conversion.Information;
@@ -161,7 +161,7 @@ bool KTexture::ReplaceImage(const std::string& path, KFileProblem& problem,
   int size = 0;
   if (History != nullptr) {
     step = MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, nullptr, Scene, 3, this, &Parameters);
-    if (step == nullptr) problem = KFileProblem::OutOfMemory();
+    if (step == nullptr) problem = KFileProblem::OutOfMemory(KMemoryShortage::Now());
   }
   if (History == nullptr || step != nullptr)
     bytes = ReadImageFile(path, problem, information, format, size);

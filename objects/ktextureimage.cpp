@@ -49,9 +49,10 @@ Conversion Refused(KFileProblem problem) {
 
 Conversion Encoded(KImage& image, unsigned width, unsigned height, int format) {
   Conversion out;
-  if (!FitSides(image, width, height, out)) return Refused(KFileProblem::OutOfMemory());
+  if (!FitSides(image, width, height, out))
+    return Refused(KFileProblem::OutOfMemory(KMemoryShortage::Now()));
   out.Bytes = format == JpegFormat ? image.EncodeJpeg(JpegQuality) : image.EncodePng();
-  if (out.Bytes.empty()) return Refused(KFileProblem::OutOfMemory());
+  if (out.Bytes.empty()) return Refused(KFileProblem::OutOfMemory(KMemoryShortage::Now()));
   out.Format = format;
   return out;
 }
@@ -236,7 +237,7 @@ KTextureImage::Conversion KTextureImage::ConvertFile(const std::string& path) {
   }
   std::vector<unsigned char> bytes;
   if (!TryAllocate([&] { bytes.resize(static_cast<std::size_t>(file.Size())); }))
-    return Refused(KFileProblem::OutOfMemory());
+    return Refused(KFileProblem::OutOfMemory(KMemoryShortage::Needing(file.Size())));
   std::size_t count = 0;
   if (!file.Read(bytes.data(), bytes.size(), count))
     return Refused(KFileProblem::CannotOpen(std::strerror(errno)));

@@ -53,6 +53,6 @@ bool KApplication::notify(QObject* receiver, QEvent* event) {
   // user had cancelled it, and its command with it.
   if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
     TryAllocate([dialog] { dialog->reject(); });
-  ShowOutOfMemory();
+  ShowOutOfMemory(KMemoryShortage::Now());
   return false;
 }

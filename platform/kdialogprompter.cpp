@@ -156,12 +156,19 @@ bool KDialogPrompter::ChooseFile(const FileRequest& request, QWidget* owner,
   // At the memory limit the dialog is not even built (the libraries under
   // it crash when they cannot have their memory); one that runs out while
   // it is built is as if cancelled. Either way the user is told.
+  // Under a limit that leaves less, the dialog is lent the room kept back
+  // for the boxes.
   bool chosen = false;
-  if (!KModalLoop::TooLittleRoom(KModalLoop::DialogRoom) &&
-      TryAllocate([&] { chosen = RunFileDialog(request, owner, fileName); }))
-    return chosen;
-  WriteErrorLog("KDialogPrompter::ChooseFile Memory error");
-  ShowOutOfMemory(owner);
+  bool lent = false;
+  const bool room = KModalLoop::MakeRoom(KModalLoop::DialogRoom, lent);
+  const bool done = room && TryAllocate([&] { chosen = RunFileDialog(request, owner, fileName); });
+  KModalLoop::Restore(lent);
+  if (done) return chosen;
+  WriteErrorLog("KDialogPrompter::ChooseFile Memory error: %s",
+                room ? "the dialog ran out while it was built or shown"
+                     : "too little room to build the dialog");
+  ShowOutOfMemory(room ? KMemoryShortage::Now() : KMemoryShortage::Needing(KModalLoop::DialogRoom),
+                  owner);
   return false;
 }
 

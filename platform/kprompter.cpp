@@ -15,6 +15,23 @@ KPrompter*& Current() {
   return current;
 }
 
+// The bound's kind in the words of the shell and the system, without the
+// heap.
+const char* KindName(KMemoryRoom::Kind kind) {
+  switch (kind) {
+    case KMemoryRoom::Kind::AddressSpace:
+      return "ulimit -v";
+    case KMemoryRoom::Kind::DataSize:
+      return "ulimit -d";
+    case KMemoryRoom::Kind::ControlGroup:
+      return "the control group's";
+    case KMemoryRoom::Kind::Machine:
+    case KMemoryRoom::Kind::Unknown:
+      break;
+  }
+  return "the machine's memory";
+}
+
 }  // namespace
 
 KPrompter& Prompter() {
@@ -55,7 +72,7 @@ int ShowInformation(const std::string& text, QWidget* owner) {
   return Prompter().ShowMessage(message, owner);
 }
 
-void ShowOutOfMemory(QWidget* owner) {
+void ShowOutOfMemory(const KMemoryShortage& shortage, QWidget* owner) {
   static bool showing = false;
   if (showing) return;
   // Set while the box is up, however it ends.
@@ -68,12 +85,27 @@ void ShowOutOfMemory(QWidget* owner) {
   // At the exact limit not even the box's text can be made until the room
   // kept back for the box is free: it is given back first.
   KMemoryReserve::Release();
-  if (!TryAllocate([owner] { ShowError(NotEnoughMemoryText, owner); })) {
+  std::string text;
+  if (!TryAllocate([&] {
+        text = shortage.CommandText();
+        // The words the user is told, for the one who reads the log.
+        WriteErrorLog("ShowOutOfMemory %s", text.c_str());
+        ShowError(text, owner);
+      })) {
     // The box itself ran out: its words go where the real boxes put a box
     // they cannot show.
     WriteErrorLog(
         "ShowOutOfMemory Memory error: the box that says memory ran out could not be shown");
-    std::fprintf(stderr, "ombrisk3d: Error: %s\n", NotEnoughMemoryText);
+    if (!text.empty()) {
+      std::fprintf(stderr, "ombrisk3d: Error: %s\n", text.c_str());
+    } else {
+      // Not even the words could be made: the limit by its figures.
+      const KMemoryRoom::Bound& bound = shortage.Bound();
+      std::fprintf(stderr,
+                   "ombrisk3d: Error: Not enough memory: the limit that is short (%s) is %lld "
+                   "bytes. The scene is kept.\n",
+                   KindName(bound.kind), static_cast<long long>(bound.limit));
+    }
   }
   KMemoryReserve::Restore();
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/kmemory.h"
+#include "core/kmemoryshortage.h"
 
 class QWidget;
 
@@ -72,24 +73,24 @@ void InstallQuestionHandler();
 int ShowError(const std::string& text, QWidget* owner = nullptr);
 int ShowInformation(const std::string& text, QWidget* owner = nullptr);
 
-// The box of a step that ran out of memory (the program's application
-// object, a file dialog that could not be built).
-constexpr const char* NotEnoughMemoryText = "Not enough memory. The scene is kept.";
-
-// Tells the user that memory ran out: NotEnoughMemoryText in the error box,
-// owned by the window (null: the main window). The room kept back for the
-// box (KMemoryReserve) is given back before anything of the box is made. A
-// failure while that box is up is not told again. A box that cannot be
-// shown (the real boxes without room, or the box running out itself) is
-// written to standard error instead; nothing is thrown at the caller.
-void ShowOutOfMemory(QWidget* owner = nullptr);
+// Tells the user that memory ran out for a step (a command, the program's
+// application object, a dialog that could not be built): the shortage's
+// words (KMemoryShortage::CommandText, which name the limit that is short
+// with its size) in the error box, owned by the window (null: the main
+// window), and in the log. The room kept back for the box (KMemoryReserve)
+// is given back before anything of the box is made. A failure while that box is up is
+// not told again. A box that cannot be shown (the real boxes without room,
+// or the box running out itself) is written to standard error instead;
+// nothing is thrown at the caller.
+void ShowOutOfMemory(const KMemoryShortage& shortage, QWidget* owner = nullptr);
 
 // Runs a command's change of the scene; when memory ran out on the way
 // (the change refused itself, or a step inside it gave up), the user is
-// told once (ShowOutOfMemory). True when memory ran out.
+// told once (ShowOutOfMemory, of the limits as they are then). True when
+// memory ran out.
 template <class Change>
 bool TellIfOutOfMemory(Change&& change, QWidget* owner = nullptr) {
   if (!RanOutOfMemory(std::forward<Change>(change))) return false;
-  ShowOutOfMemory(owner);
+  ShowOutOfMemory(KMemoryShortage::Now(), owner);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/koptions.h"
 #include "obfuscator/kswfobfuscator.h"
@@ -214,7 +215,12 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
 
   KSceneRecordWriter records(stream_, scene, selection_, header, projection, exportHidden);
   std::string recordError;
-  if (!records.Write(recordError)) return Fail(recordError);
+  if (!records.Write(recordError)) {
+    if (!records.RanOutOfMemory()) return Fail(recordError);
+    WriteErrorLog("KScenePublisher::Make Memory error: the scene data could not grow");
+    problem_ = KFileProblem::OutOfMemory(KMemoryShortage::Now());
+    return false;
+  }
 
   // Every creator method must be in the runtime, whichever creators this
   // scene uses: a missing one the scene needs would leave its objects unbuilt
@@ -239,8 +245,14 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   if (isBuiltIn && !checkedBefore) g_BuiltInTemplateChecked.store(true, std::memory_order_release);
 
   std::vector<std::uint8_t> packed;
-  if (!Compress(stream_.GetData(), stream_.GetLength(), packed))
-    return Fail("Cannot compress the scene data");
+  // zlib's one call fails only for want of memory (its buffer or its own
+  // tables).
+  if (!Compress(stream_.GetData(), stream_.GetLength(), packed)) {
+    WriteErrorLog("KScenePublisher::Make Memory error: the scene data could not be compressed");
+    problem_ = KFileProblem::OutOfMemory(
+        KMemoryShortage::Needing(static_cast<std::int64_t>(stream_.GetLength())));
+    return false;
+  }
   if (!asMovie) {
     out = std::move(packed);
     return true;

@@ -444,6 +444,7 @@ bool KSceneRecordWriter::TextureHasAlpha(std::uint32_t textureId) {
 
 bool KSceneRecordWriter::Write(std::string& error) {
   error_.clear();
+  outOfMemory_ = false;
   alpha_.clear();
   stream_.Reset();
   WriteHeader();
@@ -457,9 +458,9 @@ bool KSceneRecordWriter::Write(std::string& error) {
       if (WriteTextures()) stream_.WriteU16(RecordEnd);
     }
   }
-  if (error_.empty() && stream_.Failed()) Refuse("Not enough memory for the scene data");
+  outOfMemory_ = error_.empty() && stream_.Failed();
   error = error_;
-  return error_.empty();
+  return error_.empty() && !outOfMemory_;
 }
 
 void KSceneRecordWriter::WriteHeader() {

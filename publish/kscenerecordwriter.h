@@ -38,8 +38,10 @@ class KSceneRecordWriter {
         exportHidden_(exportHidden) {}
 
   // Resets the stream and writes the whole scene. False with `error` set
-  // when a value does not fit or the stream could not grow.
+  // when a value does not fit, or empty when the stream could not grow
+  // (memory ran out: RanOutOfMemory).
   bool Write(std::string& error);
+  bool RanOutOfMemory() const { return outOfMemory_; }
 
   // The smooth cosine of a smooth angle in whole degrees.
   static float SmoothCosine(int degrees);
@@ -71,5 +73,6 @@ class KSceneRecordWriter {
   const KProjectionInfo& projection_;
   bool exportHidden_;
   std::string error_;
+  bool outOfMemory_ = false;
   std::map<std::uint32_t, bool> alpha_;  // by texture id, decoded once a publish
 };

@@ -567,13 +567,13 @@ KTexture* KScene::CreateTexture(const std::string& path, KFileProblem& problem,
       "KScene::CreateTexture Memory error", this, history_,
       RemoveFileExtension(GetFileNameFromPath(path)), objects_.NextId(KSceneObjects::TextureIds));
   if (texture == nullptr) {
-    problem = KFileProblem::OutOfMemory();
+    problem = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     return nullptr;
   }
   if (!texture->LoadImageFile(path, problem, information)) return nullptr;
   KTexture* made = texture.get();
   if (!objects_.Enter(texture, "KScene::CreateTexture Memory error")) {
-    problem = KFileProblem::OutOfMemory();
+    problem = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     return nullptr;
   }
   if (action != nullptr) {
@@ -741,7 +741,7 @@ bool KScene::Load(const std::string& filePath) {
   if (!read) {
     const int error = errno;
     if (outOfMemory) {
-      loadProblem_ = KFileProblem::OutOfMemory({}, KMemoryRoom::Tightest());
+      loadProblem_ = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     } else {
       loadProblem_ = KFileProblem::OfOpening(filePath);
       if (!loadProblem_.IsSet())
@@ -790,7 +790,7 @@ bool KScene::LoadDocument(std::string_view bytes) {
   });
   if (probeOutOfMemory) {
     WriteErrorLog("KScene::LoadDocument Memory error");
-    loadProblem_ = KFileProblem::OutOfMemory({}, KMemoryRoom::Tightest());
+    loadProblem_ = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     return false;
   }
   if (KProgress::Cancelled()) return false;
@@ -812,7 +812,7 @@ bool KScene::LoadDocument(std::string_view bytes) {
   });
   if (outOfMemory) {
     WriteErrorLog("KScene::LoadDocument Memory error");
-    loadProblem_ = KFileProblem::OutOfMemory({}, KMemoryRoom::Tightest());
+    loadProblem_ = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     return false;
   }
   if (budget.Exceeded()) {
@@ -837,7 +837,7 @@ void KScene::RefuseLoad(const KBuildBudget& budget) {
   TryAllocate([&] {
     loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
                    " is too large to open: " + budget.Refusal();
-    loadProblem_ = KFileProblem::OutOfMemory(budget.Refusal(), budget.Room());
+    loadProblem_ = KFileProblem::OutOfMemory(KMemoryShortage::Of(budget));
   });
   WriteErrorLog("KScene::RefuseLoad %s", loadRefusal_.c_str());
 }

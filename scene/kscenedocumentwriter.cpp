@@ -250,7 +250,7 @@ bool KSceneDocumentWriter::SaveFile(const std::string& path, const char* writer,
   }
   bool written = false;
   if (RanOutOfMemory([&] { written = SaveDocument(file.Stream()); })) {
-    problem = KFileProblem::OutOfMemory({}, KMemoryRoom::Tightest());
+    problem = KFileProblem::OutOfMemory(KMemoryShortage::Now());
     return false;
   }
   if (!written) {

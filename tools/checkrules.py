@@ -11,6 +11,18 @@
                                  checkouts lie, temporary files, a home):
                                  what they read is found from the source
                                  tree, the build or the environment
+  checkrules.py memory ROOT      every sentence that tells the user that
+                                 memory ran out is made from a
+                                 KMemoryShortage (core/kmemoryshortage.h),
+                                 which names the limit that is short with
+                                 its size: no string outside that unit
+                                 says memory ran out ("not enough memory",
+                                 "more memory than", "out of memory"), but
+                                 the log's lines and the ones listed in
+                                 MEMORY_WORDS_EXCEPTIONS with their reasons,
+                                 and no shortage is given a bound of the
+                                 caller's own (KMemoryShortage::WithBound)
+                                 outside the units that read one
   checkrules.py loglines ROOT    a log line's "<Class>::<Method>" prefix names
                                  the function that writes it: in a member
                                  function its own class and name; in a
@@ -553,8 +565,74 @@ def check_loglines(root):
     return failures
 
 
+# Words that tell that memory ran out, in a string of the program.
+MEMORY_WORDS = re.compile(r"not enough memory|more memory than|out of memory|memory ran out",
+                          re.IGNORECASE)
+# A call whose string arguments go to the log, not to the user.
+LOG_CALL = re.compile(r"(?:WriteErrorLog|OrLog|OrNull)\s*(?:<[^()]*>)?\s*\($")
+# The units that make the sentences, and the ones that read a bound
+# themselves.
+MEMORY_WORDS_UNIT = "core/kmemoryshortage.cpp"
+WITH_BOUND_UNITS = ("core/kmemoryshortage.h", "core/kmemoryshortage.cpp", "ui/kstartguard.cpp")
+# The folders whose strings tell the user nothing: they check what is told.
+NO_MEMORY_WORDS_FOLDERS = ("tests/", "fuzz/", "bench/")
+MEMORY_WORDS_EXCEPTIONS = [
+    ("ui/kstartguard.h", "ombrisk3d: Not enough memory to start: the process came to ",
+     "written from a signal handler, which may not allocate: the limit and its size follow it, "
+     "written out without the library"),
+    ("platform/kprompter.cpp", "ombrisk3d: Error: Not enough memory: the limit that is short (",
+     "where not even the shortage's words could be made, the bound's figures are printed"),
+]
+
+
+def joined_literals(code, literals):
+    """String literals with the ones that follow them directly (only space
+    between: one literal in C++) joined: (offset, contents)."""
+    joined = []
+    for offset, contents in literals:
+        if joined:
+            start, text, end = joined[-1]
+            if code[end:offset].strip() == "":
+                joined[-1] = (start, text + contents, offset + len(contents) + 2)
+                continue
+        joined.append((offset, contents, offset + len(contents) + 2))
+    return [(offset, text) for offset, text, _ in joined]
+
+
+def check_memory(root):
+    failures = []
+    used = set()
+    for path in sources(root):
+        if path.startswith(NO_MEMORY_WORDS_FOLDERS):
+            continue
+        text = text_of(root, path)
+        code, literals = blank_code(text)
+        for offset, literal in joined_literals(code, literals):
+            if path == MEMORY_WORDS_UNIT or not MEMORY_WORDS.search(literal):
+                continue
+            if LOG_PREFIX.match(literal) or LOG_CALL.search(code[max(0, offset - 200):offset].rstrip()):
+                continue
+            kept = [start for p, start, _ in MEMORY_WORDS_EXCEPTIONS
+                    if p == path and literal.startswith(start)]
+            if kept:
+                used.update((path, start) for start in kept)
+                continue
+            failures.append(f"{path}:{text.count(chr(10), 0, offset) + 1}: words of memory that "
+                            f"ran out outside {MEMORY_WORDS_UNIT}: make them from a "
+                            f"KMemoryShortage, which names the limit that is short")
+        if path not in WITH_BOUND_UNITS:
+            for found in re.finditer(r"\bKMemoryShortage::WithBound\b", code):
+                failures.append(f"{path}:{text.count(chr(10), 0, found.start()) + 1}: a shortage "
+                                f"of a bound given (KMemoryShortage::WithBound): read it at the "
+                                f"refusal (KMemoryShortage::Now, Needing, Of)")
+    for path, start, _ in MEMORY_WORDS_EXCEPTIONS:
+        if (path, start) not in used and os.path.exists(os.path.join(root, path)):
+            failures.append(f"{path}: no string begins \"{start}\" (MEMORY_WORDS_EXCEPTIONS)")
+    return failures
+
+
 def main(argv):
-    rules = ("list", "format", "allocation", "naming", "paths", "loglines")
+    rules = ("list", "format", "allocation", "naming", "paths", "loglines", "memory")
     if len(argv) not in (2, 3) or argv[1] not in rules:
         print(__doc__, file=sys.stderr)
         return 2
@@ -565,7 +643,7 @@ def main(argv):
         return 0
     failures = {"format": check_format, "allocation": check_allocation,
                 "naming": check_naming, "paths": check_paths,
-                "loglines": check_loglines}[what](root)
+                "loglines": check_loglines, "memory": check_memory}[what](root)
     for failure in failures:
         print(failure)
     if failures:

@@ -16,12 +16,14 @@
 
 #include "core/klog.h"
 #include "core/kmemoryreserve.h"
+#include "core/kmemoryshortage.h"
 #include "platform/kapplication.h"
 #include "platform/kdialogprompter.h"
 #include "platform/kdisplaycheck.h"
 #include "platform/kglsharedcontext.h"
 #include "platform/kglwindow.h"
 #include "platform/kopenglsetup.h"
+#include "platform/kplainbox.h"
 #include "platform/kprompter.h"
 #include "platform/kuifont.h"
 #include "platform/kwindowplacement.h"
@@ -191,8 +193,15 @@ int KProgram::Run(int argc, char** argv) {
   KUserFolders::SetHomeForTheRun();
   KProgramData::UseStateFolderForTheLog();
   // Under a memory limit too tight for a start, the program says so and
-  // ends, before any library it starts can fail for want of memory.
-  if (!KStartGuard::Check()) return 1;
+  // ends, before any library it starts can fail for want of memory: on
+  // standard error, and in a box of the X server's own where there is a
+  // server to show it (a program started from the desktop's menu has no
+  // terminal), which needs none of the memory the toolkit would.
+  if (std::string refusal; !KStartGuard::Check(refusal)) {
+    if (!QuitAfterFirstPaint())
+      KPlainBox::Show("Error", refusal, KDisplayCheck::QtOption(argc, argv, "display"));
+    return 1;
+  }
   KStartGuard::Arm();
   // Without a display the application object would end the process with
   // the window system's own words; the user is told what is missing.
@@ -239,7 +248,7 @@ int KProgram::Run(int argc, char** argv) {
     // Memory that ran out before the window was up (once it is, the
     // application object takes such failures in).
     if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
-      ReportFatal("Not enough memory to start.");
+      ReportFatal(KMemoryShortage::Now().StartText().c_str());
       return 1;
     }
     const std::string text = std::string("An unexpected error ended the program: ") + error.what();

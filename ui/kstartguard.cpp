@@ -15,6 +15,7 @@
 #include "core/klog.h"
 #include "core/kmemoryreserve.h"
 #include "core/kmemoryroom.h"
+#include "core/kmemoryshortage.h"
 
 namespace {
 
@@ -63,31 +64,55 @@ std::int64_t StatusBytes(const char* key) {
   return -1;
 }
 
-// Whether a limit leaves less than NearLimit; safe in a signal handler.
-bool NearItsLimit() {
-  const struct {
-    int resource;
-    const char* key;
-  } limits[] = {{RLIMIT_AS, "VmSize:"}, {RLIMIT_DATA, "VmData:"}};
-  for (const auto& limit : limits) {
+struct Limit {
+  int resource;
+  const char* key;
+  const char* words;  // its name and the shell's option, around its size
+  const char* option;
+};
+constexpr Limit Limits[] = {{RLIMIT_AS, "VmSize:", "its address space limit (", " MiB, ulimit -v)"},
+                            {RLIMIT_DATA, "VmData:", "its data size limit (", " MiB, ulimit -d)"}};
+
+// The limit that leaves less than NearLimit, null for none; its size in
+// limitBytes. Safe in a signal handler.
+const Limit* NearItsLimit(std::int64_t& limitBytes) {
+  for (const Limit& limit : Limits) {
     rlimit value{};
     if (::getrlimit(limit.resource, &value) != 0 || value.rlim_cur == RLIM_INFINITY) continue;
     const std::int64_t used = StatusBytes(limit.key);
-    if (used >= 0 && static_cast<std::int64_t>(value.rlim_cur) - used < KStartGuard::NearLimit)
-      return true;
+    limitBytes = static_cast<std::int64_t>(value.rlim_cur);
+    if (used >= 0 && limitBytes - used < KStartGuard::NearLimit) return &limit;
   }
-  return false;
+  return nullptr;
 }
 
-[[noreturn]] void EndRanOut() {
-  const ssize_t ignored =
-      ::write(STDERR_FILENO, KStartGuard::RanOutText, std::strlen(KStartGuard::RanOutText));
+void Write(const char* text) {
+  const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
   (void)ignored;
+}
+
+[[noreturn]] void EndRanOut(const Limit& limit, std::int64_t bytes) {
+  // The size in MiB, written out without the library.
+  char digits[24];
+  char* at = digits + sizeof digits;
+  *--at = '\0';
+  std::int64_t mebibytes = bytes / MiB;
+  do {
+    *--at = static_cast<char>('0' + mebibytes % 10);
+    mebibytes /= 10;
+  } while (mebibytes > 0);
+  Write(KStartGuard::RanOutText);
+  Write(limit.words);
+  Write(at);
+  Write(limit.option);
+  Write(KStartGuard::RanOutEnd);
   ::_exit(1);
 }
 
 void OnFatalSignal(int signal) {
-  if (armed && NearItsLimit()) EndRanOut();
+  std::int64_t bytes = 0;
+  if (armed)
+    if (const Limit* limit = NearItsLimit(bytes)) EndRanOut(*limit, bytes);
   // Not for want of memory: the crash it is, with the system's own action.
   ::signal(signal, SIG_DFL);
   ::raise(signal);
@@ -95,7 +120,8 @@ void OnFatalSignal(int signal) {
 
 void OnAlarm(int) {
   if (!armed) return;
-  if (NearItsLimit()) EndRanOut();
+  std::int64_t bytes = 0;
+  if (const Limit* limit = NearItsLimit(bytes)) EndRanOut(*limit, bytes);
   ::alarm(KStartGuard::WatchSeconds);
 }
 
@@ -107,18 +133,23 @@ std::int64_t KStartGuard::StartRoom() {
   return 512 * MiB + 24 * MiB * processors + KMemoryReserve::Bytes;
 }
 
-bool KStartGuard::Check() {
+std::string KStartGuard::RefusalText(std::int64_t room) {
+  char needs[96];
+  std::snprintf(needs, sizeof needs, "a start takes %lld MiB, and %s is left",
+                static_cast<long long>(StartRoom() / MiB), KMemoryRoom::SizeText(room).c_str());
+  return KMemoryShortage::WithBound(KMemoryRoom::ProcessLimit(), needs).StartText();
+}
+
+bool KStartGuard::Check(std::string& refusal) {
   const std::int64_t room = KMemoryRoom::ProcessLimitRoom();
   if (room < 0) return true;
 #if defined(__GLIBC__)
   mallopt(M_ARENA_MAX, 2);
 #endif
   if (room >= StartRoom()) return true;
-  char text[256];
-  std::snprintf(text, sizeof text, NoRoomText, static_cast<long long>(room / MiB),
-                static_cast<long long>(StartRoom() / MiB));
-  WriteErrorLog("KStartGuard::Check %s", text);
-  std::fprintf(stderr, "%s\n", text);
+  refusal = RefusalText(room);
+  WriteErrorLog("KStartGuard::Check %s", refusal.c_str());
+  std::fprintf(stderr, "ombrisk3d: %s\n", refusal.c_str());
   return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The program's start under limits of memory (an address-space or data
 // limit, `ulimit -v`): a start that cannot have the memory it takes ends
@@ -23,10 +24,17 @@ class KStartGuard {
   static constexpr unsigned WatchSeconds = 10;
 
   // Before anything else: false, after telling why on standard error and
-  // in the log, when the process's limits leave less room than StartRoom.
-  // Under a limit the allocator keeps to two arenas, which the threads
-  // share: each further arena reserves 64 MiB of the address space.
-  static bool Check();
+  // in the log, when the process's limits leave less room than StartRoom;
+  // refusal then holds the words for the user (RefusalText). Under a limit
+  // the allocator keeps to two arenas, which the threads share: each
+  // further arena reserves 64 MiB of the address space.
+  static bool Check(std::string& refusal);
+  // The words of a start the limit leaves room bytes for: the limit that is
+  // short with its size, what a start takes and what is left ("Not enough
+  // memory to start: the program needs more than this process may take
+  // under its address space limit (1.0 GiB, ulimit -v): a start takes
+  // 936 MiB, and 510 MiB is left.").
+  static std::string RefusalText(std::int64_t room);
   // From here until Disarm: a crash, or a start still not done after
   // WatchSeconds, while a limit leaves less than NearLimit ends the
   // program with the message on standard error and status 1. A crash with
@@ -34,12 +42,10 @@ class KStartGuard {
   static void Arm();
   static void Disarm();
 
-  // The message of a start without the room it needs: the room left and
-  // the room needed, in MiB.
-  static constexpr const char* NoRoomText =
-      "ombrisk3d: not enough memory to start: the limits of the process leave %lld MiB, a start "
-      "takes %lld MiB";
+  // The message of a start that came to its limit on the way, written from
+  // a signal handler: its start, then the limit that is short and its
+  // size ("its address space limit (1024 MiB, ulimit -v)"), then its end.
   static constexpr const char* RanOutText =
-      "ombrisk3d: not enough memory to start: the process came to its memory limit while "
-      "starting\n";
+      "ombrisk3d: Not enough memory to start: the process came to ";
+  static constexpr const char* RanOutEnd = " while starting\n";
 };

@@ -15,6 +15,7 @@
 
 #include "core/kfileproblem.h"
 #include "core/kmemoryroom.h"
+#include "core/kmemoryshortage.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -108,9 +109,11 @@ TEST(KMemoryRoom, TheTightestBoundIsTheProcesssLimitUnderOne) {
     int resource;
     const char* used;
     KMemoryRoom::Kind kind;
+    const char* words;  // how a shortage read then names it
   };
-  for (const Case& c : {Case{RLIMIT_AS, "VmSize:", KMemoryRoom::Kind::AddressSpace},
-                        Case{RLIMIT_DATA, "VmData:", KMemoryRoom::Kind::DataSize}}) {
+  for (const Case& c :
+       {Case{RLIMIT_AS, "VmSize:", KMemoryRoom::Kind::AddressSpace, "address space limit ("},
+        Case{RLIMIT_DATA, "VmData:", KMemoryRoom::Kind::DataSize, "data size limit ("}}) {
     SCOPED_TRACE(c.used);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -125,6 +128,13 @@ TEST(KMemoryRoom, TheTightestBoundIsTheProcesssLimitUnderOne) {
       // reading.)
       if (std::abs(bound.room - 256 * MiB) > 64 * MiB) ::_exit(3);
       if (std::abs(KMemoryRoom::Available() - bound.room) > 64 * MiB) ::_exit(4);
+      if (KMemoryRoom::ProcessLimit().kind != c.kind) ::_exit(5);
+      // A shortage read at a refusal names that limit with its size, and
+      // what is left beside what was needed.
+      const std::string text = KMemoryShortage::Needing(512 * MiB).FileText();
+      const std::string size = KMemoryRoom::SizeText(bound.limit);
+      if (text.find(std::string(c.words) + size + ", ulimit -") == std::string::npos) ::_exit(6);
+      if (text.find(": it would take 512 MiB, and ") == std::string::npos) ::_exit(7);
       ::_exit(0);
     }
     int status = 0;
@@ -134,38 +144,43 @@ TEST(KMemoryRoom, TheTightestBoundIsTheProcesssLimitUnderOne) {
   }
 }
 
-// The memory message names what is short, with the limit's size.
+// The memory message names what is short, with the limit's size (the
+// machine's free memory for the machine), in the file's words, a
+// command's and the start's; a program's own limit is no memory's.
 TEST(KMemoryRoom, TheMemoryMessageNamesTheBoundThatIsShort) {
   const std::string clause = "it would build 960000 faces (at most 620000)";
   struct Case {
     KMemoryRoom::Bound bound;
-    std::string text;
+    std::string than;
   };
   const Case cases[] = {
-      {{}, "The file needs more memory than this machine has: " + clause + "."},
-      {{KMemoryRoom::Kind::Machine, 300 * MiB, -1},
-       "The file needs more memory than this machine has: " + clause + "."},
+      {{}, "this machine has"},
+      {{KMemoryRoom::Kind::Machine, 300 * MiB, -1}, "this machine has free (300 MiB)"},
       {{KMemoryRoom::Kind::AddressSpace, 0, 8192 * MiB},
-       "The file needs more memory than this process may take under its address space limit "
-       "(8.0 GiB, ulimit -v): " +
-           clause + "."},
+       "this process may take under its address space limit (8.0 GiB, ulimit -v)"},
       {{KMemoryRoom::Kind::DataSize, 12 * MiB, 1536 * MiB},
-       "The file needs more memory than this process may take under its data size limit (1.5 "
-       "GiB, ulimit -d): " +
-           clause + "."},
+       "this process may take under its data size limit (1.5 GiB, ulimit -d)"},
       {{KMemoryRoom::Kind::ControlGroup, 40 * MiB, 12288 * MiB},
-       "The file needs more memory than the memory limit of the program's control group allows "
-       "(12 GiB): " +
-           clause + "."},
+       "the memory limit of the program's control group allows (12 GiB)"},
   };
   for (const Case& c : cases) {
-    const KFileProblem problem = KFileProblem::OutOfMemory(clause, c.bound);
+    const KMemoryShortage shortage = KMemoryShortage::WithBound(c.bound, clause);
+    const KFileProblem problem = KFileProblem::OutOfMemory(shortage);
     EXPECT_EQ(problem.GetKind(), KFileProblem::Kind::OutOfMemory);
-    EXPECT_EQ(problem.Text(), c.text);
+    EXPECT_EQ(problem.Text(), "The file needs more memory than " + c.than + ": " + clause + ".");
+    EXPECT_EQ(shortage.CommandText(), "Not enough memory: the command needs more than " + c.than +
+                                          ": " + clause + ". The scene is kept.");
+    EXPECT_EQ(shortage.StartText(), "Not enough memory to start: the program needs more than " +
+                                        c.than + ": " + clause + ".");
   }
-  EXPECT_EQ(KFileProblem::OutOfMemory({}, {KMemoryRoom::Kind::DataSize, 0, 300 * MiB}).Text(),
+  EXPECT_EQ(KFileProblem::OutOfMemory(
+                KMemoryShortage::WithBound({KMemoryRoom::Kind::DataSize, 0, 300 * MiB}))
+                .Text(),
             "The file needs more memory than this process may take under its data size limit "
             "(300 MiB, ulimit -d).");
+  const KFileProblem large = KFileProblem::TooLarge("it holds more than 5 vertices and faces");
+  EXPECT_EQ(large.GetKind(), KFileProblem::Kind::TooLarge);
+  EXPECT_EQ(large.Text(), "The file is too large: it holds more than 5 vertices and faces.");
   const std::pair<std::int64_t, const char*> sizes[] = {
       {0, "nothing"},           {512 * 1024, "less than 1 MiB"}, {293 * MiB + 1, "293 MiB"},
       {1023 * MiB, "1023 MiB"}, {1536 * MiB, "1.5 GiB"},         {20480 * MiB, "20 GiB"}};

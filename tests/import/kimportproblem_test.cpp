@@ -10,9 +10,12 @@
 #include <string>
 
 #include "core/kfileproblem.h"
+#include "core/kmemory.h"
+#include "core/kmemoryshortage.h"
 #include "daefixtures.h"
 #include "history/khistory.h"
 #include "import/kimport.h"
+#include "import/kimportstl.h"
 #include "modelfiles.h"
 #include "scene/kscene.h"
 
@@ -145,7 +148,8 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
     EXPECT_TRUE(scene.Objects().Instances().empty());
     EXPECT_FALSE(history.CanUndo());
   }
-  // More than an import may read is a matter of memory.
+  // More than an import may read is the program's own limit, named with its
+  // size: no memory is blamed.
   for (KImport* importer : GetImporters()) importer->SetElementBudget(5);
   {
     KHistory history;
@@ -155,9 +159,10 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
         &scene,
         folder.Write("two.stl", Stl({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 0}})),
         nullptr, &problem));
+    EXPECT_EQ(problem.GetKind(), KFileProblem::Kind::TooLarge);
     EXPECT_EQ(problem.Text(),
-              "The file needs more memory than this machine has: it holds more than 5 vertices and "
-              "faces, the most one import reads.");
+              "The file is too large: it holds more than 5 vertices and faces, the most one import "
+              "reads.");
   }
   for (KImport* importer : GetImporters())
     importer->SetElementBudget(KImport::DefaultElementBudget);
@@ -168,6 +173,33 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
   ASSERT_TRUE(ImportGeometry(&scene, folder.Write("one.stl", Stl({{0, 0, 0, 1, 0, 0, 0, 1, 0}})),
                              nullptr, &problem));
   EXPECT_FALSE(problem.IsSet());
+}
+
+// A file whose bytes a reader could not have whole (3D Studio, LightWave,
+// DirectX read the whole file first): memory that ran out on the way is
+// told as memory, naming the limit and what the read would take, not as a
+// file that cannot be read.
+TEST(ImportProblem, AFileWhoseBytesFoundNoRoomIsToldAsMemory) {
+  struct Reader : KImportSTL {
+    using KImport::UnreadProblem;
+  };
+  modelfiles::TempFolder folder;
+  const std::string path = folder.Write("big.3ds", std::string(3 << 20, 'x'));
+  const std::uint64_t before = AllocationFailures();
+  EXPECT_FALSE(Reader::UnreadProblem(path, before).IsSet()) << "it opens: nothing ran out";
+  ++AllocationFailures();  // as a read whose room could not be had
+  const KFileProblem problem = Reader::UnreadProblem(path, before);
+  EXPECT_EQ(problem.GetKind(), KFileProblem::Kind::OutOfMemory);
+  const std::string than = KMemoryShortage::Now().Than();
+  EXPECT_EQ(problem.Text().rfind(
+                "The file needs more memory than " + than.substr(0, than.find('(') + 1), 0),
+            0u)
+      << problem.Text();
+  EXPECT_NE(problem.Text().find(": it would take 3 MiB, and "), std::string::npos)
+      << problem.Text();
+  EXPECT_EQ(Reader::UnreadProblem(folder.Path("missing.3ds"), before).GetKind(),
+            KFileProblem::Kind::OutOfMemory)
+      << "memory ran out before the file went";
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ struct ChildStreams {
   std::string folder;             // the working folder, the current one when empty
   int keepOpen = -1;              // a descriptor the child inherits
   std::int64_t addressSpace = 0;  // the child's address-space limit; 0 for none
+  bool ofData = false;            // the limit is of the data size instead
 };
 
 // Runs the command with the environment; -1 when it cannot be started. The
@@ -88,7 +89,7 @@ pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::stri
   if (streams.addressSpace > 0) {
     // The soft limit: the test may move it later.
     const rlimit limit{static_cast<rlim_t>(streams.addressSpace), RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+    if (setrlimit(streams.ofData ? RLIMIT_DATA : RLIMIT_AS, &limit) != 0) {
       _exit(127);
     }
   }
@@ -347,7 +348,8 @@ bool KJourneyDriver::StartProgram(const std::vector<std::string>& arguments, std
   errorsPath_ = home + "/program-errors.txt";
   std::vector<std::string> command = {path};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  program_ = Spawn(command, environment, ChildStreams{errorsPath_, home, -1, startLimit_});
+  program_ = Spawn(command, environment,
+                   ChildStreams{errorsPath_, home, -1, startLimit_, startLimitOfData_});
   programStatus_ = -1;
   window_ = 0;
   if (program_ < 0) {
@@ -799,7 +801,10 @@ int KJourneyDriver::CountNear(const QImage& picture, QRgb colour, int tolerance)
   return count;
 }
 
-void KJourneyDriver::SetStartLimit(std::int64_t bytes) { startLimit_ = bytes; }
+void KJourneyDriver::SetStartLimit(std::int64_t bytes, bool data) {
+  startLimit_ = bytes;
+  startLimitOfData_ = data;
+}
 
 std::int64_t KJourneyDriver::ProgramStatusBytes(const std::string& key) {
   if (!ProgramRunning()) {
@@ -814,10 +819,10 @@ std::int64_t KJourneyDriver::ProgramStatusBytes(const std::string& key) {
   return -1;
 }
 
-bool KJourneyDriver::LimitProgramMemory(std::int64_t more) {
+bool KJourneyDriver::LimitProgramMemory(std::int64_t more, bool dataOnly) {
   for (const auto& [resource, key] : {std::pair{RLIMIT_AS, "VmSize:"}, {RLIMIT_DATA, "VmData:"}}) {
     rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
-    if (more >= 0) {
+    if (more >= 0 && !(dataOnly && resource == RLIMIT_AS)) {
       const std::int64_t held = ProgramStatusBytes(key);
       if (held < 0) {
         return false;

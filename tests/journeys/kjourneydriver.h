@@ -129,9 +129,10 @@ class KJourneyDriver {
   // the tolerance).
   static int CountNear(const QImage& picture, QRgb colour, int tolerance);
 
-  // The address-space limit (RLIMIT_AS) the next StartProgram starts the
-  // program under, in bytes; 0 for none.
-  void SetStartLimit(std::int64_t bytes);
+  // The address-space limit (RLIMIT_AS, or with data the data size limit,
+  // RLIMIT_DATA) the next StartProgram starts the program under, in bytes;
+  // 0 for none.
+  void SetStartLimit(std::int64_t bytes, bool data = false);
   // A variable ("NAME=value") the next StartProgram gives the program
   // besides the driver's own (QT_SCALE_FACTOR=1.5, say), or in place of the
   // driver's own of that name (HOME, to share another driver's home).
@@ -141,8 +142,9 @@ class KJourneyDriver {
   // Puts the running program's address-space and data limits at what it
   // holds now plus `more` bytes (the program at its limits with 0: not even
   // the room its allocator reserved can be taken any more), or lifts them
-  // (a negative `more`); false when they cannot be set.
-  bool LimitProgramMemory(std::int64_t more);
+  // (a negative `more`); false when they cannot be set. With dataOnly only
+  // the data limit is put, the address space left without one.
+  bool LimitProgramMemory(std::int64_t more, bool dataOnly = false);
 
   // Whether the program still runs.
   bool ProgramRunning();
@@ -179,6 +181,7 @@ class KJourneyDriver {
   pid_t program_ = -1;
   int programStatus_ = -1;
   std::int64_t startLimit_ = 0;
+  bool startLimitOfData_ = false;
   std::vector<std::string> programVariables_;
   int displayNumber_ = -1;
   unsigned long window_ = 0;

@@ -122,6 +122,43 @@ class MemoryJourney : public JourneyTest {
     return seen;
   }
 
+  // The lines of the program's log that hold part, from part on.
+  std::vector<std::string> LogLines(const std::string& part) {
+    std::vector<std::string> lines;
+    const std::filesystem::path state =
+        std::filesystem::path(driver_.Home()) / ".local/state/ombrisk3d";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(state, error)) {
+      if (entry.path().extension() != ".log") continue;
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(part);
+        if (at != std::string::npos) lines.push_back(line.substr(at));
+      }
+    }
+    return lines;
+  }
+
+  // The words of the memory boxes the program showed, as its log keeps
+  // them ("ShowOutOfMemory Not enough memory: ...").
+  std::vector<std::string> MemoryBoxWords() {
+    std::vector<std::string> words;
+    for (const std::string& line : LogLines("ShowOutOfMemory Not enough memory"))
+      words.push_back(line.substr(16));
+    return words;
+  }
+
+  // Each memory box named the limit that was short, with its size: the
+  // test puts both the address space and the data size limit on the
+  // program.
+  void ExpectEveryMemoryBoxNamesTheLimit() {
+    for (const std::string& words : MemoryBoxWords()) {
+      const bool named = words.find("under its address space limit (") != std::string::npos ||
+                         words.find("under its data size limit (") != std::string::npos;
+      EXPECT_TRUE(named && words.find("iB, ulimit -") != std::string::npos) << words;
+    }
+  }
+
   // Whether the program handles input now: the hover look of two view tool
   // buttons follows the pointer (see Barrier), which it does not while a
   // command runs or a box holds the window.
@@ -131,29 +168,42 @@ class MemoryJourney : public JourneyTest {
   }
 };
 
-// Limits below what a start takes: a line on standard error and status 1 at
-// once, where the start crashed in the font matching or the software
-// renderer, or waited for ever. The second limit is just under the room
-// the first start said a start takes, which grows with the processors.
+// Limits below what a start takes: a line on standard error that names the
+// limit with its size, a box that says the same where the user sees it,
+// and status 1 once it is closed, where the start crashed in the font
+// matching or the software renderer, or waited for ever. The second limit
+// is just under the room the first start said a start takes, which grows
+// with the processors; the third is of the data size.
 TEST_F(MemoryJourney, AStartWithoutTheMemoryItTakesSaysSoAndEnds) {
   // Starts under the limit; the program's standard error, lower case.
-  const auto refused = [&](std::int64_t limit) {
-    SCOPED_TRACE(limit / kMiB);
-    driver_.SetStartLimit(limit);
+  const auto refused = [&](std::int64_t limit, bool data) {
+    SCOPED_TRACE(std::to_string(limit / kMiB) + (data ? " MiB of data" : " MiB"));
+    driver_.SetStartLimit(limit, data);
     std::string why;
     EXPECT_TRUE(driver_.StartProgram({}, &why)) << why;
+    EXPECT_TRUE(driver_.WaitForWindowTitled("Error", kBoxMs)) << "no box";
+    EXPECT_TRUE(driver_.WaitForKeyboard("Error", kBoxMs));
+    KJourneyDriver::SaveArtifact(driver_.ScreenScreenshot(),
+                                 data ? "memory_start_data_box" : "memory_start_box");
+    EXPECT_EQ(driver_.WaitForExit(0), -1) << "ended before the box was closed";
+    driver_.PressKey(XK_Return);
     EXPECT_EQ(driver_.WaitForExit(kEndMs), 1);
     return Lower(driver_.ProgramErrors());
   };
-  const std::string errors = refused(320 * kMiB);
+  const std::string errors = refused(320 * kMiB, false);
   ASSERT_EQ(Count(errors, "not enough memory to start"), 1) << errors;
+  EXPECT_EQ(Count(errors, "under its address space limit (320 mib, ulimit -v): a start takes "), 1)
+      << errors;
   const std::string takes = "a start takes ";
   const std::size_t at = errors.rfind(takes);
   ASSERT_NE(at, std::string::npos) << errors;
   const std::int64_t room = std::atoll(errors.c_str() + at + takes.size()) * kMiB;
   ASSERT_GT(room, 336 * kMiB) << errors;
-  const std::string again = refused(room - 16 * kMiB);
+  const std::string again = refused(room - 16 * kMiB, false);
   EXPECT_EQ(Count(again, "not enough memory to start"), 2) << again;
+  const std::string data = refused(320 * kMiB, true);
+  EXPECT_EQ(Count(data, "under its data size limit (320 mib, ulimit -d): a start takes "), 1)
+      << data;
 }
 
 // Started under a limit that leaves room, then brought to it with a box of
@@ -288,6 +338,8 @@ TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
   EXPECT_GT(refused, 0) << "no copy was refused: the limit did not bite";
   EXPECT_LT(refused, kCopies) << "no copy was made";
   std::printf("%d of %d copies refused\n", refused, kCopies);
+  EXPECT_EQ(MemoryBoxWords().size(), static_cast<std::size_t>(refused));
+  ExpectEveryMemoryBoxNamesTheLimit();
 
   // At the limit and at the exact limit: Save, Publish, Open.
   for (const std::int64_t margin : {std::int64_t{-2}, std::int64_t{0}}) {
@@ -464,8 +516,39 @@ TEST_F(MemoryLimitJourney, AnImportAtTheLimitComesInWholeOrNotAtAll) {
     imported += seen.empty() ? 1 : 0;
     std::printf("import at +%lld MiB: %s\n", static_cast<long long>(margin / kMiB),
                 seen.empty() ? "imported" : "refused");
+    // A refusal for memory names the limit that is short with its size.
+    if (!seen.empty()) {
+      const std::vector<std::string> words = LogLines("not imported: The file needs more memory");
+      ASSERT_FALSE(words.empty()) << "the refusal was not for memory";
+      const std::string& last = words.back();
+      EXPECT_TRUE((last.find("under its address space limit (") != std::string::npos ||
+                   last.find("under its data size limit (") != std::string::npos) &&
+                  last.find("iB, ulimit -") != std::string::npos)
+          << last;
+      std::printf("  %s\n", last.c_str());
+    }
     ASSERT_TRUE(driver_.LimitProgramMemory(-1));
   }
+  // Under the data size limit alone (ulimit -d), at the exact limit: the
+  // refusal names that limit.
+  driver_.Click(kGeometryTab.x(), kGeometryTab.y());
+  driver_.Click(kImportGeometry.x(), kImportGeometry.y());
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Open", model));
+  const QRect options = DialogPlace(driver_, "Import geometry parameters");
+  ASSERT_FALSE(options.isEmpty()) << "no import options";
+  driver_.WaitForSteady(options, kBoxMs);
+  ASSERT_TRUE(driver_.LimitProgramMemory(0, true));
+  driver_.ClickScreen(options.x() + 311, options.y() + 321);  // "Import"
+  ASSERT_TRUE(driver_.WaitForNoWindowTitled("Import geometry parameters", kBoxMs));
+  const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+  ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+  ASSERT_EQ(seen, std::vector<std::string>{"Error"}) << "imported at the exact data size limit";
+  const std::vector<std::string> words = LogLines("not imported: The file needs more memory");
+  ASSERT_FALSE(words.empty()) << "the refusal was not for memory";
+  EXPECT_NE(words.back().find("under its data size limit ("), std::string::npos) << words.back();
+  EXPECT_NE(words.back().find("iB, ulimit -d)"), std::string::npos) << words.back();
+  std::printf("import at the data size limit:\n  %s\n", words.back().c_str());
+  ASSERT_TRUE(driver_.LimitProgramMemory(-1));
   Barrier();
   const std::string path = folder + "imported.omb";
   driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
@@ -479,6 +562,62 @@ TEST_F(MemoryLimitJourney, AnImportAtTheLimitComesInWholeOrNotAtAll) {
   EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
       << "a box went to standard error: " << driver_.ProgramErrors();
   Quit(Asks::kMaybe);
+}
+
+// Save As right after a large import, with the program at its exact
+// limit: the Save dialog opens (lent the room kept back for the boxes) and
+// the document is written whole, or the dialog or the save is refused with
+// one box; the program goes on, no box goes to standard error, and once the
+// limit is lifted the scene is saved with the whole model.
+TEST_F(MemoryLimitJourney, SaveAsAfterALargeImportAtTheLimitSavesOrSaysWhy) {
+  const std::string folder = driver_.DocumentsFolder() + "/";
+  constexpr int kTriangles = 600000;
+  const std::string model = GridStl(folder + "grid.stl", kTriangles);
+  Start();
+  driver_.Click(kGeometryTab.x(), kGeometryTab.y());
+  driver_.Click(kImportGeometry.x(), kImportGeometry.y());
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Open", model));
+  const QRect options = DialogPlace(driver_, "Import geometry parameters");
+  ASSERT_FALSE(options.isEmpty()) << "no import options";
+  driver_.WaitForSteady(options, kBoxMs);
+  driver_.ClickScreen(options.x() + 311, options.y() + 321);  // "Import"
+  ASSERT_TRUE(driver_.WaitForNoWindowTitled("Import geometry parameters", kBoxMs));
+  ASSERT_TRUE(AnswerUntilOnlyTheWindowIsLeft().empty()) << "the import was refused";
+  SteadyViews();
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(0));
+  const std::string path = folder + "limited.omb";
+  driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
+  std::vector<std::string> seen;
+  if (driver_.WaitForWindowTitled("Save As", kBoxMs / 4)) {
+    ASSERT_TRUE(ChooseInFileDialog(driver_, "Save As", path));
+    seen = AnswerUntilOnlyTheWindowIsLeft();
+  } else {
+    seen = AnswerUntilOnlyTheWindowIsLeft();
+    EXPECT_EQ(seen, std::vector<std::string>{"Error"}) << "neither the dialog nor a box";
+  }
+  ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+  EXPECT_LE(seen.size(), 1u);
+  std::vector<int> faces;
+  if (std::filesystem::exists(path)) {
+    ASSERT_TRUE(SavedFaces(path, faces)) << "a document that does not load";
+    EXPECT_EQ(faces, std::vector<int>{kTriangles});
+  }
+  std::printf("Save As at the limit: %s\n", std::filesystem::exists(path) ? "saved" : "refused");
+  ExpectEveryMemoryBoxNamesTheLimit();
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
+      << "a box went to standard error: " << driver_.ProgramErrors();
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(-1));
+  Barrier();
+  const std::string kept = folder + "kept.omb";
+  driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Save As", kept));
+  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return std::filesystem::exists(kept); }, kBoxMs));
+  faces.clear();
+  ASSERT_TRUE(SavedFaces(kept, faces));
+  EXPECT_EQ(faces, std::vector<int>{kTriangles});
+  Quit();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/kbuildbudget.h"
+#include "core/kmemoryshortage.h"
 #include "mesh/kgeometryresource.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "scene/kscene.h"
@@ -250,9 +251,16 @@ TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
                                        std::to_string(faces - 1) + ")");
   // The user is told why in words of memory.
   EXPECT_EQ(over.GetLoadProblem().GetKind(), KFileProblem::Kind::OutOfMemory);
-  EXPECT_EQ(over.GetLoadProblem().Text(),
-            "The file needs more memory than this machine has: it would build " +
-                std::to_string(faces) + " faces (at most " + std::to_string(faces - 1) + ").");
+  // A budget of counts reads no bound: the one that is short is read at
+  // the refusal, and named with its size.
+  const std::string than = KMemoryShortage::Now().Than();
+  const std::string text = over.GetLoadProblem().Text();
+  EXPECT_TRUE(
+      text.starts_with("The file needs more memory than " + than.substr(0, than.find('(') + 1)))
+      << text;
+  EXPECT_TRUE(text.ends_with("): it would build " + std::to_string(faces) + " faces (at most " +
+                             std::to_string(faces - 1) + ")."))
+      << text;
   std::filesystem::remove_all(folder);
 
   // A document of the editor's largest boxes opens. Eight boxes of 100

@@ -521,7 +521,7 @@ void KShapeModeler::MouseUp(KMouseButton, int shift, int x, int y) {
     // A drag that ran out of memory was taken back whole: the profile and
     // the mesh are as it found them, and no step was recorded.
     if (AllocationFailures() != dragFailures_)
-      ShowOutOfMemory(this);
+      ShowOutOfMemory(KMemoryShortage::Now(), this);
     else if (OnShape2Change)
       OnShape2Change(this);
   }

@@ -517,7 +517,7 @@ void KPropertyPage::Set(Row& row, KScene& scene, unsigned id, const KPageValue& 
     host_.BeginUpdate();
     Refresh();
     host_.EndUpdate();
-    if (!told) ShowOutOfMemory(host_.Window());
+    if (!told) ShowOutOfMemory(KMemoryShortage::Now(), host_.Window());
     return;
   }
   if (binding.after) {

@@ -17,11 +17,23 @@
 #include <new>
 #include <string>
 
+#include "core/kmemoryshortage.h"
 #include "platform/kdialogprompter.h"
 #include "support/glharness.h"
 #include "support/scriptedprompter.h"
 
 namespace {
+
+// The words of a command that ran out of memory, read at the refusal: the
+// bound that is short (here the machine's free memory, or a limit the
+// test runs under) with its size.
+bool NamesTheMemoryThatIsShort(const std::string& text) {
+  const std::string start = "Not enough memory: the command needs more than ";
+  const std::string than = KMemoryShortage::Now().Than();
+  const std::string kind = than.substr(0, than.find('('));
+  return text.starts_with(start + kind + "(") && text.ends_with("). The scene is kept.") &&
+         (text.find(" GiB") != std::string::npos || text.find(" MiB") != std::string::npos);
+}
 
 // An object whose handler runs out of memory on every event posted to it.
 class KOutOfMemoryObject : public QObject {
@@ -83,7 +95,8 @@ TEST(Application, MemoryRunningOutInAFileDialogCancelsItAndSaysSo) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.caption, "Error");
-  EXPECT_EQ(prompter.asked[0].message.text, NotEnoughMemoryText);
+  EXPECT_TRUE(NamesTheMemoryThatIsShort(prompter.asked[0].message.text))
+      << prompter.asked[0].message.text;
 }
 
 // Outside any dialog (a command, a paint) the real error box says so, and
@@ -117,7 +130,7 @@ TEST(Application, MemoryRunningOutInAHandlerIsToldAndTheLoopGoesOn) {
   EXPECT_TRUE(after);
   EXPECT_EQ(failing.handled, 1);
   EXPECT_EQ(title, "Error");
-  EXPECT_EQ(text, NotEnoughMemoryText);
+  EXPECT_TRUE(NamesTheMemoryThatIsShort(text.toStdString())) << text.toStdString();
   EXPECT_EQ(owner, &main);
   KDialogPrompter::Instance().SetMainWindow(nullptr);
 }

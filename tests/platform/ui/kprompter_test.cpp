@@ -108,16 +108,23 @@ TEST(Prompter, AMemoryBoxThatRunsOutItselfLeavesTheNextOneToShow) {
   prompter.Answer(KPrompter::Ok);
   LogCapture log;
   ::testing::internal::CaptureStderr();
-  EXPECT_NO_THROW(ShowOutOfMemory());
+  const KMemoryShortage shortage =
+      KMemoryShortage::WithBound({KMemoryRoom::Kind::AddressSpace, 0, std::int64_t{1} << 30});
+  EXPECT_NO_THROW(ShowOutOfMemory(shortage));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            std::string("ombrisk3d: Error: ") + NotEnoughMemoryText + "\n");
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"ShowOutOfMemory Memory error: the box that "
-                                                  "says memory ran out could not be shown"});
+            "ombrisk3d: Error: " + shortage.CommandText() + "\n");
+  EXPECT_EQ(shortage.CommandText(),
+            "Not enough memory: the command needs more than this process may take under its "
+            "address space limit (1.0 GiB, ulimit -v). The scene is kept.");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "ShowOutOfMemory " + shortage.CommandText(),
+                             "ShowOutOfMemory Memory error: the box that says memory ran out "
+                             "could not be shown"}));
   EXPECT_TRUE(prompter.asked.empty());
-  ShowOutOfMemory();
+  ShowOutOfMemory(shortage);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.caption, "Error");
-  EXPECT_EQ(prompter.asked[0].message.text, NotEnoughMemoryText);
+  EXPECT_EQ(prompter.asked[0].message.text, shortage.CommandText());
 }
 
 TEST(Prompter, TurnsFiltersIntoQtsNameFilters) {
