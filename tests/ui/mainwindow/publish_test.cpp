@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <QDialog>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "../fakemovieplayer.h"
 #include "mainwindowfixture.h"
@@ -372,14 +376,43 @@ TEST_F(PublishTest, AFolderThatCannotBePublishedIntoIsNamedWithTheSystemsReason)
   ::chmod(readOnly.c_str(), 0755);
 }
 
-// A publish cancelled at its last moment (every file written whole beside
-// its target, the bar full) or before, while it writes, leaves the folder
-// as the publish before left it, every time, with no box; let run on, the
-// dialog says that its last step cannot be cancelled, with Cancel
-// disabled, and the files are replaced.
-TEST_F(PublishTest, APublishCancelledAtItsLastMomentLeavesTheFolderAsItWas) {
+// While it lives, keeps every value the bar of the window's progress
+// dialog shows, from the moment the dialog is shown.
+class BarValues : public QObject {
+ public:
+  BarValues() { QApplication::instance()->installEventFilter(this); }
+  ~BarValues() override { QApplication::instance()->removeEventFilter(this); }
+  std::vector<int> values;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QProgressDialog*>(watched);
+    if (dialog == nullptr || event->type() != QEvent::Show || dialog == dialog_) return false;
+    dialog_ = dialog;
+    if (auto* bar = dialog->findChild<QProgressBar*>()) {
+      values.push_back(bar->value());
+      connect(bar, &QProgressBar::valueChanged, this, [this](int value) {
+        if (values.empty() || values.back() != value) values.push_back(value);
+      });
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QProgressDialog> dialog_;
+};
+
+// A publish of a scene of some millions of faces into a folder with an
+// earlier publish shows its progress before a quarter of its work is done
+// and moves it on steadily through the making of the movie; cancelled at
+// points all through the making and the writing and at its last moment
+// (every file written whole beside its target, the bar full), it leaves
+// the folder as the publish before left it, every time, with no box; let
+// run on, the dialog says that its last step cannot be cancelled, with
+// Cancel disabled, and the files are replaced.
+TEST_F(PublishTest, APublishCancelledAtAnyPointLeavesTheFolderAsItWas) {
   const std::string model = Home() + "/terrain.stl";
-  WriteGridStl(model, 600, 600);
+  WriteGridStl(model, 1500, 1500);
   prompter.ChooseFile(model);
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
   Action(KCommand::ImportGeometry).Execute();
@@ -387,12 +420,31 @@ TEST_F(PublishTest, APublishCancelledAtItsLastMomentLeavesTheFolderAsItWas) {
   const std::string folder = Folder("out");
   prompter.ChooseFile(folder + "scene");
   Action(KCommand::Publish).Execute();
+  const auto earliest = Tree(folder);
+  ASSERT_TRUE(earliest.count("scene.swf")) << "the first publish wrote no movie";
+  // Over an earlier publish, as a user publishes again.
+  prompter.ChooseFile(folder + "scene");
+  {
+    BarValues bar;
+    Action(KCommand::Publish).Execute();
+    ASSERT_FALSE(bar.values.empty()) << "no progress showed";
+    std::string shown;
+    for (const int value : bar.values) shown += " " + std::to_string(value);
+    SCOPED_TRACE("the bar showed" + shown);
+    EXPECT_LT(bar.values.front(), 250) << "the progress showed late";
+    EXPECT_GE(bar.values.size(), 10u) << "the progress moved in few steps";
+    EXPECT_TRUE(std::is_sorted(bar.values.begin(), bar.values.end()));
+    int longest = 0;
+    for (std::size_t i = 1; i < bar.values.size(); ++i)
+      longest = std::max(longest, bar.values[i] - bar.values[i - 1]);
+    EXPECT_LT(longest, 250) << "the progress jumped";
+  }
   const auto published = Tree(folder);
-  ASSERT_TRUE(published.count("scene.swf")) << "the first publish wrote no movie";
+  ASSERT_EQ(published.size(), earliest.size());
   // A change that a publish which went through would show.
   Action(KCommand::CreateBox).Execute();
   int round = 0;
-  for (const int at : {800, 1000, 1000, 1000}) {
+  for (const int at : {30, 150, 300, 450, 600, 750, 900, 1000, 1000, 1000}) {
     SCOPED_TRACE(testing::Message() << "round " << ++round << ", Cancel at " << at);
     prompter.ChooseFile(folder + "scene");
     const std::size_t asked = prompter.asked.size() + 1;  // the file
