@@ -99,8 +99,8 @@ bool KProgressDialog::Finish() {
   if (dialog_ == nullptr) return true;
   // A click on Cancel since the last report, or Cancel held down now, is
   // the user's cancel: everything the display has sent by now is taken in
-  // (a press and release read from it in one pass reach the button only in
-  // the next), and every event that brought is handled.
+  // and handled until no event is left (one pass may read the display's
+  // events and hand them to their widgets only in a later one).
   QGuiApplication::sync();
   QCoreApplication::processEvents(QEventLoop::AllEvents, FinishMs);
   if (dialog_ == nullptr || dialog_->wasCanceled() || (cancel_ != nullptr && cancel_->isDown())) {
