@@ -17,6 +17,10 @@ KFileProblem MovieNotMade(const KFileProblem& problem) {
   return problem.IsSet() ? problem : KFileProblem::NotMade("The movie could not be made.");
 }
 
+// The share of the progress that the making of the movie takes; writing
+// the files takes the rest (some tens of milliseconds beside seconds).
+constexpr double MakingShare = 0.95;
+
 // The parts of the page's files, whose texts `files` holds.
 void AddPageParts(const std::vector<KHtmlPage::File>& files,
                   std::vector<KFileWriter::Part>& parts) {
@@ -54,11 +58,11 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
   bool made = false;
   KFileProblem unmade;
   {
-    KProgress::Part making(0.0, 0.7);
+    KProgress::Part making(0.0, MakingShare);
     made = KProgress::Step(0.0) && movie && movie(bytes, unmade);
   }
   // A publish cancelled before its files are written writes none.
-  if (!KProgress::Step(0.7)) return result;
+  if (!KProgress::Step(MakingShare)) return result;
   if (!made) {
     result.failure = {result.paths.movie.string(), MovieNotMade(unmade)};
     return result;
@@ -85,7 +89,7 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
     return result;
   }
   {
-    KProgress::Part writing(0.7, 1.0);
+    KProgress::Part writing(MakingShare, 1.0);
     result.movieWritten = KFileWriter::WriteTogether(parts, &result.failure);
   }
   if (!result.movieWritten) {
@@ -104,7 +108,14 @@ bool KPublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
   const KTestMoviePaths paths = KPublishNames::TestMoviePaths(temporaryFolder);
   std::vector<std::uint8_t> bytes;
   KFileProblem unmade;
-  if (!movie || !movie(bytes, unmade)) {
+  bool made = false;
+  {
+    KProgress::Part making(0.0, MakingShare);
+    made = KProgress::Step(0.0) && movie && movie(bytes, unmade);
+  }
+  // Cancelled, nothing is written and nothing is said.
+  if (!KProgress::Step(MakingShare)) return false;
+  if (!made) {
     if (failure != nullptr) *failure = {paths.movie.string(), MovieNotMade(unmade)};
     return false;
   }
@@ -113,7 +124,11 @@ bool KPublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
       KHtmlPage::Files(paths.page, paths.movie, true, paths.emptyPage, values);
   std::vector<KFileWriter::Part> parts = {{paths.movie, bytes, {}}};
   AddPageParts(pageFiles, parts);
-  if (!KFileWriter::WriteTogether(parts, failure)) return false;
+  {
+    KProgress::Part writing(MakingShare, 1.0);
+    if (!KFileWriter::WriteTogether(parts, failure)) return false;
+  }
+  KProgress::Step(1.0);
   if (preview) preview(paths);
   // Every file the preview was given goes with it: nothing of a test is
   // left in the temporary folder.

@@ -54,8 +54,11 @@ class KPublishCommands {
   // shows the movie, and once it returns the four files are removed. When
   // the movie cannot be made or one of the files cannot be written, none is
   // (the old ones stay), nothing more happens and the result is false, with
-  // the file and its problem in `failure` when it is given. An exception of
-  // `preview` passes through and leaves the files.
+  // the file and its problem in `failure` when it is given. Its progress
+  // goes as a publish's (KProgress: the movie made, then the files written
+  // to their commit); cancelled, it writes nothing, shows no preview and is
+  // false with no failure. An exception of `preview` passes through and
+  // leaves the files.
   static bool TestMovie(const std::filesystem::path& temporaryFolder, const KPageValues& values,
                         const KPublishBytes& movie,
                         const std::function<void(const KTestMoviePaths&)>& preview,

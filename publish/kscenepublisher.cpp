@@ -10,6 +10,7 @@
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/koptions.h"
+#include "core/kprogress.h"
 #include "obfuscator/kswfobfuscator.h"
 #include "publish/kfilewriter.h"
 #include "publish/kscenerecordwriter.h"
@@ -19,58 +20,19 @@
 #include "swf/kas3namespace.h"
 #include "swf/kswf.h"
 #include "swf/kswftagdefinebinarydata.h"
+#include "swf/kzlibpieces.h"
 
 namespace {
-
-// zlib's one-call compression at the default level into a buffer of the
-// worst-case size; false when zlib fails or memory runs out.
-bool Compress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
-  uLongf packed = compressBound(static_cast<uLong>(size));
-  // Left uninitialised: zlib writes what counts.
-  std::unique_ptr<std::uint8_t[]> buffer = MakeArrayOrNull<std::uint8_t>(packed);
-  if (buffer == nullptr) return false;
-  if (compress(buffer.get(), &packed, data, static_cast<uLong>(size)) != Z_OK) return false;
-  return TryAllocate([&] { out.assign(buffer.get(), buffer.get() + packed); });
-}
 
 // Deflates the movie's body at the default level, except its span
 // [rawBegin, rawEnd), the compressed scene data, which another pass could
 // not shrink: that goes out in stored blocks. Appends the zlib stream.
-bool DeflateBody(const std::vector<std::uint8_t>& body, std::size_t rawBegin, std::size_t rawEnd,
-                 std::vector<std::uint8_t>& out) {
-  z_stream z{};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
-  const std::size_t start = out.size();
-  bool ok = true;
-  const bool room = TryAllocate([&] {
-    out.resize(start + compressBound(static_cast<uLong>(body.size())) + 1024);
-    z.next_out = out.data() + start;
-    z.avail_out = static_cast<uInt>(out.size() - start);
-    // Each step: its level, then its input.
-    const struct {
-      int level;
-      std::size_t begin, end;
-    } steps[] = {{Z_DEFAULT_COMPRESSION, 0, rawBegin},
-                 {Z_NO_COMPRESSION, rawBegin, rawEnd},
-                 {Z_DEFAULT_COMPRESSION, rawEnd, body.size()}};
-    for (const auto& step : steps) {
-      if (step.begin != 0 && deflateParams(&z, step.level, Z_DEFAULT_STRATEGY) != Z_OK) ok = false;
-      z.next_in = const_cast<Bytef*>(body.data() + step.begin);
-      z.avail_in = static_cast<uInt>(step.end - step.begin);
-      const bool last = step.end == body.size();
-      while (ok && (z.avail_in != 0 || last)) {
-        const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK || z.avail_out == 0) ok = false;
-      }
-      if (!ok) break;
-    }
-    if (ok) out.resize(out.size() - z.avail_out);
-  });
-  if (!room) ok = false;
-  deflateEnd(&z);
-  if (!ok) out.resize(start);
-  return ok;
+KZlibPieces::Outcome DeflateBody(const std::vector<std::uint8_t>& body, std::size_t rawBegin,
+                                 std::size_t rawEnd, std::vector<std::uint8_t>& out) {
+  const KZlibPieces::Stretch stretches[] = {{rawBegin, Z_DEFAULT_COMPRESSION},
+                                            {rawEnd, Z_NO_COMPRESSION},
+                                            {body.size(), Z_DEFAULT_COMPRESSION}};
+  return KZlibPieces().Compress(body, stretches, out);
 }
 
 // Gives every top-level data record of the character id a copy of the
@@ -89,10 +51,11 @@ bool StoreData(KSWF& movie, std::uint16_t characterId, const std::vector<std::ui
 // The movie file: signature, version, the uncompressed length and the body,
 // compressed when the movie was. `scene` is the scene data, which the body
 // holds as it stands.
-bool MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
-               std::vector<std::uint8_t>& out) {
+KZlibPieces::Outcome MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
+                               std::vector<std::uint8_t>& out) {
+  constexpr KZlibPieces::Outcome Failed = KZlibPieces::Outcome::Failed;
   std::vector<std::uint8_t> body;
-  if (!movie.BuildBody(body)) return false;
+  if (!movie.BuildBody(body)) return Failed;
   const auto length = static_cast<std::uint32_t>(body.size() + 8);
   const bool head = TryAllocate([&] {
     out.clear();
@@ -104,8 +67,8 @@ bool MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
       out.push_back(static_cast<std::uint8_t>(length >> shift));
     if (!movie.IsCompressed()) out.insert(out.end(), body.begin(), body.end());
   });
-  if (!head) return false;
-  if (!movie.IsCompressed()) return true;
+  if (!head) return Failed;
+  if (!movie.IsCompressed()) return KZlibPieces::Outcome::Done;
   // Where the scene data lies in the body; should the search land
   // elsewhere, only the size of the result changes.
   std::size_t rawBegin = 0;
@@ -119,6 +82,16 @@ bool MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
   }
   return DeflateBody(body, rawBegin, rawEnd, out);
 }
+
+// The shares of a publish's progress (see Make), after the profile of a
+// publish of a million triangles on one processor: the template's
+// preparation and the movie's own compression about a hundredth each, and
+// deflating the scene stream about 48 times as long as writing it, that
+// shared between the compression's threads.
+constexpr double TemplateShare = 0.01;
+constexpr double MovieShare = 0.02;
+constexpr double DeflateOverRecords = 48;
+constexpr const char* CancelledText = "The publishing was cancelled";
 
 // Whether the program's own template has passed every check of a publish.
 std::atomic<bool> g_BuiltInTemplateChecked{false};
@@ -182,12 +155,24 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   const bool checkedBefore =
       !asMovie && isBuiltIn && g_BuiltInTemplateChecked.load(std::memory_order_acquire);
 
+  // The shares of the progress: the template's preparation, the scene's
+  // records, the compression of the scene data and, for a movie, the
+  // movie's own compression (mostly the scene data stored as it is).
+  const double templateEnd = checkedBefore ? 0.0 : TemplateShare;
+  const double sceneEnd = asMovie ? 1.0 - MovieShare : 1.0;
+  const double recordsEnd =
+      templateEnd + (sceneEnd - templateEnd) / (1 + DeflateOverRecords / KZlibPieces::Threads());
+  const auto cancelled = [this] { return Fail(CancelledText); };
+
   KSWF movie(std::make_unique<KSWFObfuscator>());
   KSWFObfuscator* classes = nullptr;
+  if (!KProgress::Step(0.0)) return cancelled();
   if (!checkedBefore) {
     if (!movie.LoadFromMemory(template_.data(), static_cast<std::uint32_t>(template_.size())))
       return Fail("Cannot load SWF movie");
+    if (!KProgress::Step(templateEnd / 2)) return cancelled();
     if (!movie.Prepare()) return Fail("Cannot prepare SWF movie");
+    if (!KProgress::Step(templateEnd)) return cancelled();
     classes = KSWFObfuscator::Of(movie);
     if (classes == nullptr) return Fail("Cannot prepare SWF movie");
     KAS3Class* runtime = classes->FindClass(RuntimePackage, PackageKind, RuntimeClass);
@@ -215,11 +200,14 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
 
   KSceneRecordWriter records(stream_, scene, selection_, header, projection, exportHidden);
   std::string recordError;
-  if (!records.Write(recordError)) {
-    if (!records.RanOutOfMemory()) return Fail(recordError);
-    WriteErrorLog("KScenePublisher::Make Memory error: the scene data could not grow");
-    problem_ = KFileProblem::OutOfMemory(KMemoryShortage::Now());
-    return false;
+  {
+    KProgress::Part part(templateEnd, recordsEnd);
+    if (!records.Write(recordError)) {
+      if (!records.RanOutOfMemory()) return Fail(recordError);
+      WriteErrorLog("KScenePublisher::Make Memory error: the scene data could not grow");
+      problem_ = KFileProblem::OutOfMemory(KMemoryShortage::Now());
+      return false;
+    }
   }
 
   // Every creator method must be in the runtime, whichever creators this
@@ -245,13 +233,21 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   if (isBuiltIn && !checkedBefore) g_BuiltInTemplateChecked.store(true, std::memory_order_release);
 
   std::vector<std::uint8_t> packed;
-  // zlib's one call fails only for want of memory (its buffer or its own
-  // tables).
-  if (!Compress(stream_.GetData(), stream_.GetLength(), packed)) {
-    WriteErrorLog("KScenePublisher::Make Memory error: the scene data could not be compressed");
-    problem_ = KFileProblem::OutOfMemory(
-        KMemoryShortage::Needing(static_cast<std::int64_t>(stream_.GetLength())));
-    return false;
+  {
+    KProgress::Part part(recordsEnd, sceneEnd);
+    switch (KZlibPieces().Compress({stream_.GetData(), stream_.GetLength()}, packed)) {
+      case KZlibPieces::Outcome::Done:
+        break;
+      case KZlibPieces::Outcome::Cancelled:
+        return cancelled();
+      case KZlibPieces::Outcome::Failed:
+        // The compression fails only for want of memory (its buffers, its
+        // threads or zlib's own tables).
+        WriteErrorLog("KScenePublisher::Make Memory error: the scene data could not be compressed");
+        problem_ = KFileProblem::OutOfMemory(
+            KMemoryShortage::Needing(static_cast<std::int64_t>(stream_.GetLength())));
+        return false;
+    }
   }
   if (!asMovie) {
     out = std::move(packed);
@@ -259,6 +255,9 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   }
   if (!StoreData(movie, SceneCharacterId, packed))
     return Fail("Cannot store the scene data in the SWF movie");
-  if (!MovieFile(movie, packed, out)) return Fail("Cannot save SWF movie");
-  return true;
+  KProgress::Part part(sceneEnd, 1.0);
+  const KZlibPieces::Outcome made = MovieFile(movie, packed, out);
+  if (made == KZlibPieces::Outcome::Done) return true;
+  out.clear();
+  return made == KZlibPieces::Outcome::Cancelled ? cancelled() : Fail("Cannot save SWF movie");
 }

@@ -16,8 +16,12 @@ class KScene;
 // Publishes a scene over the template movie: loads and prepares the
 // template, checks that its runtime has the main class and every creator
 // method, sets the stage, writes the scene stream,
-// compresses it with zlib and either puts it into the movie's data record of
-// character id 1 or keeps it alone (data mode).
+// compresses it with zlib (in pieces on the processors, KZlibPieces) and
+// either puts it into the movie's data record of character id 1 or keeps it
+// alone (data mode). It tells its progress (KProgress) through the whole
+// making, the template's preparation, the records (each large mesh as it
+// goes) and the compressions, and stops once the user cancels, failing with
+// "The publishing was cancelled" and making nothing.
 //
 // Failures are returned with what is wrong in GetProblem: the routine's
 // own message for the user (of kind NotMade), or why the file could not be

@@ -532,13 +532,29 @@ void KSceneRecordWriter::WriteMaterials() {
 
 bool KSceneRecordWriter::WriteResources() {
   KSceneStreamWriter& s = stream_;
-  // The meshes are most of a large scene's stream (and the compression
-  // after it the rest).
-  const double count = static_cast<double>(scene_.Objects().Resources().size());
+  // The meshes are most of a large scene's stream: the progress goes by
+  // the faces and vertices written, a large mesh telling its own as it
+  // goes.
+  const auto weightOf = [this](const KGeometryResource& resource) {
+    if (selection_.usedResources.count(resource.Id) == 0) return 0.0;
+    double items = 16;
+    KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(&resource);
+    if (creator != nullptr && creator->StoresGeometry()) {
+      items += static_cast<double>(resource.Vertices.size());
+      for (const auto& surface : resource.Surfaces)
+        items += 2.0 * static_cast<double>(surface->Faces.size());
+    }
+    return items;
+  };
+  double total = 0;
+  for (const auto& [id, resource] : scene_.Objects().Resources()) total += weightOf(*resource);
   double done = 0;
   for (const auto& [id, resource] : scene_.Objects().Resources()) {
-    if (!KProgress::Step(0.6 * done++ / count)) return Refuse("The publishing was cancelled");
-    if (selection_.usedResources.count(resource->Id) == 0) continue;
+    const double weight = weightOf(*resource);
+    if (weight == 0) continue;
+    KProgress::Part part(done / total, (done + weight) / total);
+    done += weight;
+    if (!KProgress::Step(0.0)) return Refuse("The publishing was cancelled");
     if (const auto* array = dynamic_cast<const KGeometryResourceArray*>(resource.get())) {
       if (array->Elements.size() > MaxU16)
         return Refuse("The 3D text " + Quoted(resource->Name) + " has more than 65535 letters");
@@ -562,7 +578,7 @@ bool KSceneRecordWriter::WriteResources() {
     s.WriteFloat(SmoothCosine(common.SmoothAngle));
     if (creator->StoresGeometry()) {
       s.WriteU16(RecordMesh);
-      s.WriteMesh(resource.get());
+      if (!s.WriteMesh(resource.get())) return Refuse("The publishing was cancelled");
     }
     if (!WriteCreator(*resource, *creator)) return false;
     s.WriteU16(RecordResourceMaterial);

@@ -7,6 +7,7 @@
 #include "core/kbyteorder.h"
 #include "core/kcolor.h"
 #include "core/kmemory.h"
+#include "core/kprogress.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "objects/kbezierspline.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr std::size_t KeyBytes = 54;
+// A large mesh tells its progress every this many faces: some milliseconds.
+constexpr std::size_t FacesPerStep = std::size_t{1} << 16;
 
 inline std::uint8_t* PutU16(std::uint8_t* at, unsigned value) {
   StoreLittleU16(at, static_cast<std::uint16_t>(value));
@@ -131,8 +134,8 @@ void KSceneStreamWriter::WriteTrack(const KBezierSpline* track) {
   length_ = static_cast<std::uint32_t>(at - bytes_.get());
 }
 
-void KSceneStreamWriter::WriteMesh(const KGeometryResource* resource) {
-  if (resource == nullptr) return;
+bool KSceneStreamWriter::WriteMesh(const KGeometryResource* resource) {
+  if (resource == nullptr) return true;
   const std::size_t vertexCount = resource->Vertices.size();
   const bool wide = vertexCount > 0xFFFF;
   const bool uv = !resource->Surfaces.empty() && resource->Surfaces.front()->HasTextureCoordinates;
@@ -143,14 +146,23 @@ void KSceneStreamWriter::WriteMesh(const KGeometryResource* resource) {
   // stream once.
   if (faceCount > std::numeric_limits<std::uint32_t>::max() ||
       !Reserve(4 + vertexCount * 12 + 5 + faceCount * faceBytes))
-    return;
+    return true;
+  const double vertexShare = static_cast<double>(vertexCount * 12) /
+                             static_cast<double>(vertexCount * 12 + faceCount * faceBytes + 1);
   std::uint8_t* at = PutU32(bytes_.get() + length_, static_cast<std::uint32_t>(vertexCount));
   for (const KVertex& vertex : resource->Vertices)
     at = PutPoint(at, vertex.Position.x, vertex.Position.y, vertex.Position.z);
   at = PutU32(at, static_cast<std::uint32_t>(faceCount));
   *at++ = uv ? 1 : 0;
+  std::size_t written = 0;
   for (const auto& surface : resource->Surfaces) {
     for (const KFace& face : surface->Faces) {
+      if (written++ % FacesPerStep == 0 &&
+          !KProgress::Step(vertexShare + (1 - vertexShare) * static_cast<double>(written - 1) /
+                                             static_cast<double>(faceCount))) {
+        length_ = static_cast<std::uint32_t>(at - bytes_.get());
+        return false;
+      }
       if (wide) {
         at = PutU32(at, static_cast<std::uint32_t>(face.c));
         at = PutU32(at, static_cast<std::uint32_t>(face.b));
@@ -172,4 +184,5 @@ void KSceneStreamWriter::WriteMesh(const KGeometryResource* resource) {
     }
   }
   length_ = static_cast<std::uint32_t>(at - bytes_.get());
+  return KProgress::Step(1.0);
 }

@@ -46,8 +46,10 @@ class KSceneStreamWriter {
   // each face (indices third, second, first in 16 bits up to 65535 vertices,
   // else 32; the edge and tag bits; the texture coordinates when the flag is
   // set). A resource without a surface writes a face count and a flag of 0.
-  // A missing resource writes nothing.
-  void WriteMesh(const KGeometryResource* resource);
+  // A missing resource writes nothing. A large mesh tells its progress
+  // (KProgress) as it goes; false, the mesh left part written, once the
+  // user cancels.
+  bool WriteMesh(const KGeometryResource* resource);
 
   const std::uint8_t* GetData() const { return bytes_.get(); }
   std::uint32_t GetLength() const { return length_; }

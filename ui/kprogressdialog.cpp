@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
@@ -14,6 +15,8 @@ namespace {
 constexpr int Steps = 1000;
 // The most the last step waits for the window manager to grow the dialog.
 constexpr int GrowMs = 250;
+// The most the commit waits for the events that came before it.
+constexpr int FinishMs = 100;
 
 // The dialog, which once its work has committed neither closes nor cancels:
 // Esc and the window's close button do what Cancel does until then.
@@ -104,8 +107,11 @@ bool KProgressDialog::Finish() {
   // Cancel was never shown: nothing to take.
   if (dialog_ == nullptr) return true;
   // A click on Cancel since the last report, or Cancel held down now, is
-  // the user's cancel.
-  QCoreApplication::processEvents();
+  // the user's cancel: everything the display has sent by now is taken in
+  // and handled until no event is left (one pass may read the display's
+  // events and hand them to their widgets only in a later one).
+  QGuiApplication::sync();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, FinishMs);
   if (dialog_ == nullptr || dialog_->wasCanceled() || (cancel_ != nullptr && cancel_->isDown())) {
     cancelled_ = true;
     return false;

@@ -241,12 +241,12 @@ TEST_F(KPublishCommandsTest, AFailedPublishLeavesThePlayersFolderAsItWas) {
   EXPECT_TRUE(FilesBelow(dir_).empty());
   std::filesystem::remove(dir_ / "scene.swf");
 
-  RecordingProgress cancelling(0.75);
+  RecordingProgress cancelling(0.97);
   {
     KProgress::Scope scope(&cancelling);
     EXPECT_FALSE(KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_).movieWritten);
   }
-  EXPECT_GT(cancelling.shares.back(), 0.75);
+  EXPECT_GT(cancelling.shares.back(), 0.97);
   EXPECT_TRUE(FilesBelow(dir_).empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ruffle"));
 
@@ -299,6 +299,41 @@ TEST_F(KPublishCommandsTest, ACancelledPublishWritesNothing) {
   const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, slow, player_);
   EXPECT_FALSE(result.movieWritten);
   EXPECT_TRUE(FilesBelow(dir_).empty());
+}
+
+// Test movie tells its progress as a publish does; cancelled while the
+// movie is made or at the files' commit, it writes nothing, opens no
+// preview and names no failure.
+TEST_F(KPublishCommandsTest, ACancelledTestMovieWritesNothingAndShowsNoPreview) {
+  {
+    RecordingProgress progress;
+    KProgress::Scope scope(&progress);
+    bool previewed = false;
+    EXPECT_TRUE(KPublishCommands::TestMovie(dir_, {}, Movie(),
+                                            [&](const KTestMoviePaths&) { previewed = true; }));
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(progress.Rising());
+    EXPECT_DOUBLE_EQ(progress.shares.back(), 1.0);
+    EXPECT_EQ(progress.commits, 1);
+  }
+  const KPublishBytes slow = [](std::vector<std::uint8_t>& bytes, KFileProblem&) {
+    if (!KProgress::Step(0.5)) return false;
+    bytes = MovieBytes;
+    return true;
+  };
+  for (const bool atCommit : {false, true}) {
+    SCOPED_TRACE(atCommit ? "at the commit" : "while the movie is made");
+    RecordingProgress cancelling(atCommit ? 2.0 : 0.3);
+    if (atCommit) cancelling.atCommit = [] { return false; };
+    KProgress::Scope scope(&cancelling);
+    bool previewed = false;
+    KFileFailure failure;
+    EXPECT_FALSE(KPublishCommands::TestMovie(
+        dir_, {}, slow, [&](const KTestMoviePaths&) { previewed = true; }, &failure));
+    EXPECT_FALSE(previewed);
+    EXPECT_FALSE(failure.IsSet()) << failure.Text();
+    EXPECT_TRUE(FilesBelow(dir_).empty());
+  }
 }
 
 TEST_F(KPublishCommandsTest, TestMovieRemovesExactlyTheFilesItWrote) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/kgeometrysurface.h"
 #include "obfuscator/kswfobfuscator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourcecylindercreator.h"
@@ -21,9 +22,11 @@
 #include "publishtestsupport.h"
 #include "runtime/ktemplatemovie.h"
 #include "scenetestsupport.h"
+#include "support/recordingprogress.h"
 #include "swf/kswf.h"
 #include "swf/kswftagdefinebinarydata.h"
 #include "swf/kswftagsetbackgroundcolor.h"
+#include "swf/kzlibpieces.h"
 
 namespace {
 
@@ -390,6 +393,112 @@ TEST(KScenePublisher, IncompressibleTextureIsPublishedWhole) {
   ASSERT_GT(stream.size(), image.size() + 2);
   EXPECT_TRUE(
       std::equal(image.begin(), image.end(), stream.end() - 2 - static_cast<long>(image.size())));
+}
+
+// A scene of one wavy mesh of 2 side^2 faces with texture coordinates.
+void AddGrid(PublishScene& s, int side) {
+  KGeometryResource* mesh = s.AddResource(0x200001, CreatorTypeGeometry);
+  const int row = side + 1;
+  mesh->Vertices.resize(static_cast<std::size_t>(row) * row);
+  for (int j = 0; j < row; ++j)
+    for (int i = 0; i < row; ++i)
+      mesh->Vertices[static_cast<std::size_t>(j) * row + i].Position =
+          KPoint(i * 0.01f, j * 0.01f, 0.1f * std::sin(i * 0.37f) * std::cos(j * 0.23f));
+  KGeometrySurface* surface = mesh->CreateSurface();
+  surface->HasTextureCoordinates = true;
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i)
+      for (int t = 0; t < 2; ++t) {
+        const int v = j * row + i;
+        KFace face;
+        face.a = v;
+        face.b = t == 0 ? v + 1 : v + row + 1;
+        face.c = t == 0 ? v + row + 1 : v + row;
+        for (int k = 0; k < 3; ++k)
+          face.uv[k] = {static_cast<float>(i + k % 2) / side, static_cast<float>(j + k / 2) / side};
+        surface->Faces.push_back(face);
+      }
+  s.AddInstance(1, 0x200001);
+}
+
+// The movie with its scene data inflated too: what the player ends with.
+std::vector<std::uint8_t> WhollyInflated(const std::vector<std::uint8_t>& file) {
+  KSWF movie;
+  if (!movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size()))) {
+    ADD_FAILURE() << "the movie does not load";
+    return {};
+  }
+  for (const auto& tag : movie.GetTags())
+    if (auto* data = dynamic_cast<KSWFTagDefineBinaryData*>(tag.get());
+        data && data->characterId == 1) {
+      const std::vector<std::uint8_t> stream = Inflate(data->data);
+      EXPECT_TRUE(data->SetData(static_cast<std::uint32_t>(stream.size()), stream.data()));
+    }
+  std::vector<std::uint8_t> body;
+  EXPECT_TRUE(movie.BuildBody(body));
+  return body;
+}
+
+// A scene whose stream is many pieces: the movie loads and prepares as the
+// project reads movies, inflates to the movie a one-call compression of
+// the same stream makes (its scene data to the stream the records wrote),
+// its scene data no more than 2 % larger; its progress rises through the
+// compression, and a cancel there makes nothing.
+TEST_F(KScenePublisherFiles, ALargeSceneIsCompressedInPiecesToTheOneCallMovie) {
+  PublishScene s;
+  AddGrid(s, 400);
+  KScenePublisher publisher;
+  std::vector<std::uint8_t> bytes;
+  RecordingProgress progress;
+  {
+    KProgress::Scope scope(&progress);
+    ASSERT_TRUE(publisher.MakeMovie(s.scene, CameraView(), {}, bytes))
+        << publisher.GetProblem().Text();
+  }
+  const std::vector<std::uint8_t> stream = StreamOf(publisher);
+  ASSERT_GT(stream.size(), 4 * KZlibPieces::PieceSize);
+  EXPECT_TRUE(progress.Rising());
+  EXPECT_GE(progress.shares.size(), 20u) << "the records and each piece tell their progress";
+  EXPECT_DOUBLE_EQ(progress.shares.back(), 1.0);
+
+  // The same movie with the stream compressed in one call.
+  KSWF oneCall;
+  ASSERT_TRUE(oneCall.LoadFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(stream.size())));
+  uLongf length = static_cast<uLongf>(packed.size());
+  ASSERT_EQ(compress(packed.data(), &length, stream.data(), static_cast<uLong>(stream.size())),
+            Z_OK);
+  for (const auto& tag : oneCall.GetTags())
+    if (auto* data = dynamic_cast<KSWFTagDefineBinaryData*>(tag.get());
+        data && data->characterId == 1)
+      ASSERT_TRUE(data->SetData(static_cast<std::uint32_t>(length), packed.data()));
+  const auto oneCallPath = dir_ / "onecall.swf";
+  ASSERT_TRUE(oneCall.SaveToFile(oneCallPath.string()));
+  const std::vector<std::uint8_t> oneCallFile = ReadFileBytes(oneCallPath);
+
+  const std::vector<std::uint8_t> body = WhollyInflated(bytes);
+  ASSERT_FALSE(body.empty());
+  EXPECT_TRUE(body == WhollyInflated(oneCallFile)) << "the movies differ once inflated";
+  KSWF prepared(std::make_unique<KSWFObfuscator>());
+  ASSERT_TRUE(prepared.LoadFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  EXPECT_TRUE(prepared.Prepare());
+  const KSWFTagDefineBinaryData* data = SceneData(prepared);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(Inflate(data->data), stream);
+  EXPECT_LE(static_cast<double>(data->data.size()), 1.02 * static_cast<double>(length));
+  // The scene data is stored in the movie, not compressed again.
+  EXPECT_LT(bytes.size(), data->data.size() + 200 * 1024);
+
+  // Cancelled at the records, in the compression or at its very end.
+  for (const double at : {0.2, 0.7, 1.0}) {
+    SCOPED_TRACE(at);
+    RecordingProgress cancelling(at);
+    KProgress::Scope scope(&cancelling);
+    std::vector<std::uint8_t> none;
+    EXPECT_FALSE(publisher.MakeMovie(s.scene, CameraView(), {}, none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(publisher.GetProblem().Text(), "The publishing was cancelled");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QScreen>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "core/kfileproblem.h"
@@ -130,9 +131,17 @@ void KPublishingCommands::TestMovieExecute() {
   const KErrorBox errorBox = [](QWidget* owner, const QString& text) {
     ShowError(text.toStdString(), owner);
   };
-  // The cursor is busy while the movie is made, not while it plays.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool cursorSet = true;
+  // The progress shows while the movie is made and written, not while it
+  // plays.
+  std::optional<KProgressDialog> progress;
+  progress.emplace(window, QStringLiteral("Testing the movie..."),
+                   QStringLiteral("Writing the test movie: this last step cannot be cancelled."));
+  bool cancelled = false;
+  const auto endProgress = [&] {
+    if (!progress) return;
+    cancelled = progress->WasCancelled();
+    progress.reset();
+  };
   const KPageValues values = KScenePublishCommands::PageValues(scene->GetParameters());
   bool published = true;
   KFileFailure failure;
@@ -140,16 +149,16 @@ void KPublishingCommands::TestMovieExecute() {
     published = commands.TestMovie(
         host_.Folders().temp, projection,
         [&](const KTestMoviePaths& paths) {
-          QApplication::restoreOverrideCursor();
-          cursorSet = false;
+          endProgress();
           KTestMovie::Show(paths, values, *dialog, desktopRect, errorBox);
         },
         &failure);
   } catch (const std::exception&) {
     // Told by the preview; the files stay.
   }
-  if (cursorSet) QApplication::restoreOverrideCursor();
-  if (!published) ShowError(WithFailure("Cannot save SWF movie", failure), window);
+  endProgress();
+  // Cancelled, nothing was written and nothing more is said.
+  if (!published && !cancelled) ShowError(WithFailure("Cannot save SWF movie", failure), window);
 }
 
 void KPublishingCommands::PublishScriptExecute() {

@@ -2,12 +2,16 @@
 // the save dialogs (answered by the script), the publish folder, the
 // messages, and the preview with a fake player.
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDialog>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "../fakemovieplayer.h"
 #include "mainwindowfixture.h"
@@ -54,6 +59,35 @@ class WithoutWritingPast {
   bool dropped_ = false;
 };
 
+// While it lives, this thread and those it starts run on the first `count`
+// processors it may use, as on a machine of that many: the publish's
+// compression then takes the time it takes on such a machine, seconds for
+// a large scene, whatever the machine that runs the test.
+class OnProcessors {
+ public:
+  explicit OnProcessors(int count) {
+    CPU_ZERO(&saved_);
+    if (::sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &fewer);
+        ++taken;
+      }
+    set_ = ::sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+  }
+  ~OnProcessors() {
+    if (set_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  OnProcessors(const OnProcessors&) = delete;
+  OnProcessors& operator=(const OnProcessors&) = delete;
+
+ private:
+  cpu_set_t saved_;
+  bool set_ = false;
+};
+
 class PublishTest : public MainWindowTest {
  protected:
   // A folder of its own under the test's home, ending with '/'.
@@ -88,9 +122,13 @@ class PublishTest : public MainWindowTest {
     return files;
   }
 
+  // In one read: the movies of the large scenes are tens of megabytes.
   static std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
 };
 
@@ -372,27 +410,77 @@ TEST_F(PublishTest, AFolderThatCannotBePublishedIntoIsNamedWithTheSystemsReason)
   ::chmod(readOnly.c_str(), 0755);
 }
 
-// A publish cancelled at its last moment (every file written whole beside
-// its target, the bar full) or before, while it writes, leaves the folder
-// as the publish before left it, every time, with no box; let run on, the
-// dialog says that its last step cannot be cancelled, with Cancel
-// disabled, and the files are replaced.
-TEST_F(PublishTest, APublishCancelledAtItsLastMomentLeavesTheFolderAsItWas) {
+// While it lives, keeps every value the bar of the window's progress
+// dialog shows, from the moment the dialog is shown.
+class BarValues : public QObject {
+ public:
+  BarValues() { QApplication::instance()->installEventFilter(this); }
+  ~BarValues() override { QApplication::instance()->removeEventFilter(this); }
+  std::vector<int> values;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QProgressDialog*>(watched);
+    if (dialog == nullptr || event->type() != QEvent::Show || dialog == dialog_) return false;
+    dialog_ = dialog;
+    if (auto* bar = dialog->findChild<QProgressBar*>()) {
+      values.push_back(bar->value());
+      connect(bar, &QProgressBar::valueChanged, this, [this](int value) {
+        if (values.empty() || values.back() != value) values.push_back(value);
+      });
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QProgressDialog> dialog_;
+};
+
+// A publish of a scene of some millions of faces into a folder with an
+// earlier publish shows its progress before a quarter of its work is done
+// and moves it on steadily through the making of the movie; cancelled at
+// points all through the making and the writing and at its last moment
+// (every file written whole beside its target, the bar full), it leaves
+// the folder as the publish before left it, every time, with no box; let
+// run on, the dialog says that its last step cannot be cancelled, with
+// Cancel disabled, and the files are replaced.
+TEST_F(PublishTest, APublishCancelledAtAnyPointLeavesTheFolderAsItWas) {
   const std::string model = Home() + "/terrain.stl";
-  WriteGridStl(model, 600, 600);
+  WriteGridStl(model, 1300, 1300);
   prompter.ChooseFile(model);
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
   Action(KCommand::ImportGeometry).Execute();
   ASSERT_EQ(Scene().Objects().Instances().size(), 1u);
   const std::string folder = Folder("out");
+  // A machine of two processors: the publish takes seconds.
+  const OnProcessors two(2);
   prompter.ChooseFile(folder + "scene");
   Action(KCommand::Publish).Execute();
+  const auto earliest = Tree(folder);
+  ASSERT_TRUE(earliest.count("scene.swf")) << "the first publish wrote no movie";
+  // Over an earlier publish, as a user publishes again.
+  prompter.ChooseFile(folder + "scene");
+  {
+    BarValues bar;
+    Action(KCommand::Publish).Execute();
+    ASSERT_FALSE(bar.values.empty()) << "no progress showed";
+    std::string shown;
+    for (const int value : bar.values) shown += " " + std::to_string(value);
+    SCOPED_TRACE("the bar showed" + shown);
+    EXPECT_LT(bar.values.front(), 250) << "the progress showed late";
+    EXPECT_GE(bar.values.size(), 20u) << "the progress moved in few steps";
+    EXPECT_TRUE(std::is_sorted(bar.values.begin(), bar.values.end()));
+    int longest = 0;
+    for (std::size_t i = 1; i < bar.values.size(); ++i)
+      longest = std::max(longest, bar.values[i] - bar.values[i - 1]);
+    EXPECT_LT(longest, 150) << "the progress jumped";
+  }
   const auto published = Tree(folder);
-  ASSERT_TRUE(published.count("scene.swf")) << "the first publish wrote no movie";
+  ASSERT_EQ(published.size(), earliest.size());
   // A change that a publish which went through would show.
   Action(KCommand::CreateBox).Execute();
   int round = 0;
-  for (const int at : {800, 1000, 1000, 1000}) {
+  for (const int at : {30, 300, 600, 900, 1000, 1000, 1000}) {
     SCOPED_TRACE(testing::Message() << "round " << ++round << ", Cancel at " << at);
     prompter.ChooseFile(folder + "scene");
     const std::size_t asked = prompter.asked.size() + 1;  // the file
@@ -419,6 +507,50 @@ TEST_F(PublishTest, APublishCancelledAtItsLastMomentLeavesTheFolderAsItWas) {
   const auto republished = Tree(folder);
   EXPECT_EQ(republished.size(), published.size());
   EXPECT_NE(republished.at("scene.swf"), published.at("scene.swf"));
+
+  // Test movie of the same scene: the same progress with Cancel, which
+  // stops it with no preview, no box and nothing left in the temporary
+  // folder; let run on, the progress has gone when the preview shows.
+  FakePlayerCalls calls;
+  window->Publishing().Players() = FakePlayers(11 << 16, calls);
+  const fs::path temp = window->Host().Folders().temp;
+  const std::size_t asked = prompter.asked.size();
+  for (const int at : {100, 1000}) {
+    SCOPED_TRACE(testing::Message() << "Test movie, Cancel at " << at);
+    LateCanceller cancel(at);
+    Action(KCommand::TestMovie).Execute();
+    EXPECT_TRUE(cancel.Clicked()) << "no Cancel was clicked while the dialog showed";
+    EXPECT_TRUE(calls.loads.empty()) << "the preview opened";
+    for (const char* name : {"ombrisk3d.swf", "ombrisk3d.html", "empty.html", "createflash.js"})
+      EXPECT_FALSE(fs::exists(temp / name)) << name;
+    EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  bool progressGone = false;
+  std::function<void()> whenShown = [&] {
+    auto* preview = window->findChild<TfrmPreview*>();
+    if (preview == nullptr || !preview->isVisible()) {
+      QTimer::singleShot(10, window.get(), whenShown);
+      return;
+    }
+    progressGone = true;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QProgressDialog*>(widget) != nullptr && widget->isVisible())
+        progressGone = false;
+    preview->reject();
+  };
+  QTimer::singleShot(0, window.get(), whenShown);
+  {
+    BarValues bar;
+    LateCanceller watch(1001);
+    Action(KCommand::TestMovie).Execute();
+    EXPECT_FALSE(bar.values.empty()) << "Test movie showed no progress";
+    EXPECT_EQ(watch.Last().label,
+              "Testing the movie...\nWriting the test movie: this last step cannot be cancelled.");
+  }
+  EXPECT_EQ(calls.loads.size(), 1u);
+  EXPECT_TRUE(progressGone) << "the progress stayed over the preview";
+  EXPECT_EQ(prompter.asked.size(), asked);
 }
 
 }  // namespace
