@@ -349,8 +349,10 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
     if (std::find(drawn.begin(), drawn.end(), frame) == drawn.end()) ++missed;
   }
   EXPECT_LE(missed, window->Playback().Dropped());
-  // Never slower than the rate: the last frame is due 23 frames in.
-  EXPECT_GE(took, std::chrono::milliseconds(23 * 41));
+  // Never faster than the rate: the last frame is due 23 frames in. The
+  // playback's clock counts whole milliseconds, so its start may lie up to
+  // a millisecond before the moment it read.
+  EXPECT_GE(took, std::chrono::milliseconds(23 * 41 - 1));
   std::printf(
       "[ playback ] 23 frames at 24 fps in %lld ms, %d dropped, %d not drawn\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
