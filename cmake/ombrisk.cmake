@@ -190,7 +190,7 @@ if(OMBRISK_TESTS)
   foreach(folder .config .local/share .cache .local/state)
     file(MAKE_DIRECTORY ${OMBRISK_TEST_HOME}/${folder})
   endforeach()
-  # The runtime folder is the user's alone, as the XDG specification asks.
+  # The runtime folder is the user's alone: no other account may read it (0700).
   file(MAKE_DIRECTORY ${OMBRISK_TEST_HOME}/runtime)
   file(CHMOD ${OMBRISK_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endif()
