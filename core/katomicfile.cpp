@@ -112,7 +112,7 @@ class KAtomicFile::Buffer : public std::streambuf {
   std::vector<char> block_;
 };
 
-KAtomicFile::KAtomicFile(const std::string& path) : path_(path) {
+KAtomicFile::KAtomicFile(const std::string& path, Links links) : path_(path), links_(links) {
   // Writes into the stream of a file that could not be made go nowhere.
   Open();
   buffer_ = std::make_unique<Buffer>(*this);
@@ -137,18 +137,24 @@ std::string KAtomicFile::TemporaryStem(const std::string& name, std::size_t name
 }
 
 bool KAtomicFile::Open() {
-  if (!FollowLinks(path_, target_)) return Fail("KAtomicFile::Open following the link", errno);
+  if (links_ == Links::Replaced)
+    target_ = path_;
+  else if (!FollowLinks(path_, target_))
+    return Fail("KAtomicFile::Open following the link", errno);
   const std::size_t slash = target_.find_last_of('/');
   folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
   const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return Refuse("the path names no file");
 
+  // A link that is replaced itself is no file whose permissions the new one
+  // takes.
   struct stat old {};
-  const bool replacing = ::stat(target_.c_str(), &old) == 0;
+  const bool found = ::lstat(target_.c_str(), &old) == 0;
+  const bool replacing = found && !S_ISLNK(old.st_mode);
   if (replacing) {
     if (!S_ISREG(old.st_mode)) return Refuse("it is not a regular file; it is not replaced");
     if (!MayWrite(target_, old)) return Refuse("the file is read-only; it is not replaced");
-  } else if (errno != ENOENT) {
+  } else if (!found && errno != ENOENT) {
     return Fail("KAtomicFile::Open looking at the file", errno);
   }
 

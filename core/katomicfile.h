@@ -17,7 +17,10 @@
 // target nor a stray temporary file.
 //
 // What the user's file was stays as it was: a symbolic link is followed
-// (the file it points to is replaced, the link stays), the new file gets the
+// (the file it points to is replaced, the link stays) unless the writer is
+// told to replace the name itself (a file of the program's own, beside the
+// user's: a link in its place is then replaced by the file, and what it
+// points to stays as it was), the new file gets the
 // old one's permissions (and, where the system lets us, its owner and
 // group), and a file the user may not write (no write permission, for the
 // superuser no write bit at all) is refused rather than replaced. The
@@ -32,7 +35,11 @@
 // Commit then fails.
 class KAtomicFile {
  public:
-  explicit KAtomicFile(const std::string& path);
+  // Whether a symbolic link in the file's place is followed to the file it
+  // names, which is replaced, or is replaced itself.
+  enum class Links { Followed, Replaced };
+
+  explicit KAtomicFile(const std::string& path, Links links = Links::Followed);
   ~KAtomicFile();
 
   KAtomicFile(const KAtomicFile&) = delete;
@@ -58,7 +65,8 @@ class KAtomicFile {
   // The same reason without the path ("Permission denied").
   const std::string& Reason() const { return reason_; }
 
-  // The file that is replaced: path with its symbolic links followed.
+  // The file that is replaced: path with its symbolic links followed (the
+  // path itself where links are replaced).
   const std::string& Target() const { return target_; }
   // The temporary file's name (empty when none could be made).
   const std::string& TemporaryName() const { return temporary_; }
@@ -78,6 +86,7 @@ class KAtomicFile {
   void Discard();
 
   std::string path_;
+  Links links_ = Links::Followed;
   std::string target_;
   std::string folder_;
   std::string temporary_;

@@ -9,11 +9,12 @@
 
 #include "core/kmemory.h"
 
-bool KRegularFile::Open(const std::string& fileName) {
+bool KRegularFile::Open(const std::string& fileName, Links links) {
   Close();
   // Non-blocking, so that opening a pipe that nobody writes returns at
   // once; the type is then checked on the descriptor.
-  fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                     (links == Links::Refused ? O_NOFOLLOW : 0));
   if (fd_ < 0) return false;
   struct stat status {};
   if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {

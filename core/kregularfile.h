@@ -18,15 +18,22 @@
 // on the descriptor).
 class KRegularFile {
  public:
+  // Whether a symbolic link is followed to the file it names, or refused as
+  // no regular file (a file of the program's own, which a link in its place
+  // must not make another).
+  enum class Links { Followed, Refused };
+
   KRegularFile() = default;
-  explicit KRegularFile(const std::string& fileName) { Open(fileName); }
+  explicit KRegularFile(const std::string& fileName, Links links = Links::Followed) {
+    Open(fileName, links);
+  }
   ~KRegularFile() { Close(); }
   KRegularFile(const KRegularFile&) = delete;
   KRegularFile& operator=(const KRegularFile&) = delete;
 
   // Opens fileName in place of any file open before; false when the name
   // gives no regular file or it cannot be opened.
-  bool Open(const std::string& fileName);
+  bool Open(const std::string& fileName, Links links = Links::Followed);
   void Close();
 
   bool IsOpen() const { return fd_ >= 0; }

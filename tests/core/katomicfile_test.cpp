@@ -99,6 +99,36 @@ TEST_F(KAtomicFileTest, ALinkIsFollowedAndStaysALink) {
   EXPECT_TRUE(Logged(log, "KAtomicFile::Open following the link"));
 }
 
+// A file of the program's own written with its links replaced: a link in
+// its place, to a file, to nothing or to itself, becomes the file, and what
+// it pointed to stays as it was; a folder is still refused.
+TEST_F(KAtomicFileTest, ALinkIsReplacedWhereTheNameItselfIsWritten) {
+  Put(dir_ / "other.txt", "the user's");
+  ::chmod((dir_ / "other.txt").c_str(), 0600);
+  fs::create_symlink("other.txt", dir_ / "to a file");
+  fs::create_symlink("missing.txt", dir_ / "to nothing");
+  fs::create_symlink("to itself", dir_ / "to itself");
+  const mode_t mask = ::umask(022);
+  for (const char* name : {"to a file", "to nothing", "to itself"}) {
+    SCOPED_TRACE(name);
+    KAtomicFile file((dir_ / name).string(), KAtomicFile::Links::Replaced);
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(file.Target(), (dir_ / name).string());
+    EXPECT_FALSE(fs::is_symlink(dir_ / name));
+    EXPECT_EQ(Read(dir_ / name), "new");
+    EXPECT_EQ(Mode(dir_ / name), 0644u);
+  }
+  ::umask(mask);
+  EXPECT_EQ(Read(dir_ / "other.txt"), "the user's");
+  EXPECT_EQ(Names(), (std::set<std::string>{"other.txt", "to a file", "to nothing", "to itself"}));
+
+  fs::create_directories(dir_ / "folder");
+  KAtomicFile folder((dir_ / "folder").string(), KAtomicFile::Links::Replaced);
+  EXPECT_FALSE(folder.IsOpen());
+  EXPECT_NE(folder.Error().find("not a regular file"), std::string::npos);
+}
+
 TEST_F(KAtomicFileTest, PermissionsAreKeptAndAReadOnlyFileIsRefused) {
   for (const unsigned mode : {0600u, 0640u, 0755u, 0604u}) {
     SCOPED_TRACE(mode);

@@ -98,4 +98,20 @@ TEST_F(RegularFileTest, RefusesWhatIsNoRegularFile) {
   }
 }
 
+// A link to a regular file is read through unless links are refused, as a
+// file of the program's own is read.
+TEST_F(RegularFileTest, ALinkIsFollowedUnlessLinksAreRefused) {
+  const std::string path = Write("notes.txt", "the user's");
+  const std::string link = (folder_ / "link").string();
+  std::filesystem::create_symlink("notes.txt", link);
+  EXPECT_TRUE(KRegularFile(link).IsOpen());
+  EXPECT_FALSE(KRegularFile(link, KRegularFile::Links::Refused).IsOpen());
+  KRegularFile file(path, KRegularFile::Links::Refused);
+  ASSERT_TRUE(file.IsOpen());
+  char bytes[16];
+  std::size_t count = 0;
+  ASSERT_TRUE(file.Read(bytes, sizeof bytes, count));
+  EXPECT_EQ(std::string(bytes, count), "the user's");
+}
+
 }  // namespace
