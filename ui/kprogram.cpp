@@ -240,7 +240,7 @@ int KProgram::Run(int argc, char** argv) {
   QApplication::setWindowIcon(icon);
   InstallQuestionHandler();
   SetPrompter(nullptr);
-  // From here SIGTERM, SIGHUP and the session's end keep the work.
+  // From here SIGTERM, SIGHUP, SIGINT and the session's end keep the work.
   KSessionEnd session(KProgramData::StateFolder());
   try {
     return RunWindow(app, session, line.document);

@@ -14,12 +14,11 @@ class KProgram {
   // the window could not be built (the reason logged and shown) or an
   // error ended the run. --help and --version print their text and return
   // 0 without a display; an unknown option returns 2 (KCommandLine), with
-  // a display or without one. SIGTERM and SIGHUP end the run with 128 plus
-  // the signal's number once the settings are written and a modified scene
-  // is kept (KSessionEnd); the scenes kept so are offered at the next start,
-  // after the command line's document. With
-  // OMBRISK_QUIT_AFTER_FIRST_PAINT=1 in the environment the run ends once the views have painted
-  // their first frame (how start-up is timed).
+  // a display or without one. SIGTERM, SIGHUP and SIGINT (Ctrl+C in the
+  // terminal) end the run with 128 plus the signal's number once the settings are written and a
+  // modified scene is kept (KSessionEnd); the scenes kept so are offered at the next start, after
+  // the command line's document. With OMBRISK_QUIT_AFTER_FIRST_PAINT=1 in the environment the run
+  // ends once the views have painted their first frame (how start-up is timed).
   static int Run(int argc, char** argv);
 
   // The start's check that the display gives the views their context (made

@@ -12,20 +12,18 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <optional>
 #include <regex>
-#include <sstream>
 #include <system_error>
 #include <tuple>
 
-#include "core/katomicfile.h"
 #include "core/kfileproblem.h"
 #include "core/klog.h"
+#include "core/kregularfile.h"
 #include "platform/kprompter.h"
 #include "scene/kscene.h"
 #include "scene/kscenedocumentreader.h"
 #include "scene/kscenedocumentwriter.h"
+#include "ui/ktakencopies.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/tfrmombrisk3d.h"
 
@@ -54,7 +52,7 @@ const std::regex& NoteName() {
 constexpr const char* NoteTemplate = "Scene not kept XXXXXX.txt";
 constexpr int NoteSuffixBytes = 4;
 // The most of a note a start reads.
-constexpr std::streamsize NoteBytes = 64 << 10;
+constexpr std::size_t NoteBytes = 64 << 10;
 
 // When this run began: what a run cut short left is older.
 const std::timespec RunStarted = [] {
@@ -184,134 +182,42 @@ int RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
   return error;
 }
 
-// The copies in the state folder that an answer took (moved into the
-// working folder, or deleted) but that could not be removed there, a read-
-// only state folder: a record in the working folder, which every start
-// reads, so that none is offered again, and which it clears of the copies
-// that are gone or can be removed by then. A copy is known by its path,
-// inode, size and time, so that a later copy of the same name is not taken
-// for it.
-constexpr const char* TakenFileName = ".Ombrisk3D taken copies";
-
-struct Identity {
-  fs::path path;
-  unsigned long long inode = 0;
-  long long size = 0;
-  long long seconds = 0;
-  long long nanoseconds = 0;
-  bool operator==(const Identity&) const = default;
-};
-
-std::optional<Identity> IdentityOf(const fs::path& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return Identity{path, static_cast<unsigned long long>(status.st_ino),
-                  static_cast<long long>(status.st_size),
-                  static_cast<long long>(status.st_mtim.tv_sec),
-                  static_cast<long long>(status.st_mtim.tv_nsec)};
-}
-
-// The record's lines: "<inode> <size> <seconds> <nanoseconds> <path>".
-std::vector<Identity> ReadTaken(const fs::path& working) {
-  std::vector<Identity> taken;
-  std::ifstream in(working / TakenFileName);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Identity identity;
-    if (!(fields >> identity.inode >> identity.size >> identity.seconds >> identity.nanoseconds))
-      continue;
-    std::string path;
-    std::getline(fields >> std::ws, path);
-    if (path.empty()) continue;
-    identity.path = path;
-    taken.push_back(identity);
-  }
-  return taken;
-}
-
-// Writes the record whole (none when it is empty); the reason it could not
-// be written, empty when it was.
-std::string WriteTaken(const fs::path& working, const std::vector<Identity>& taken) {
-  const fs::path file = working / TakenFileName;
-  if (taken.empty()) {
-    std::error_code error;
-    fs::remove(file, error);
-    return error ? error.message() : std::string();
-  }
-  KAtomicFile out(file.string());
-  for (const Identity& identity : taken)
-    out.Stream() << identity.inode << ' ' << identity.size << ' ' << identity.seconds << ' '
-                 << identity.nanoseconds << ' ' << identity.path.string() << '\n';
-  if (out.Commit()) return {};
-  return out.Reason().empty() ? std::string("it cannot be written") : out.Reason();
-}
-
-// Records the copy as taken; the reason it cannot be, empty when it is.
-std::string Take(const fs::path& copy, const fs::path& working) {
-  const std::optional<Identity> identity = IdentityOf(copy);
-  if (!identity) return "it is no longer there";
-  if (copy.string().find('\n') != std::string::npos) return "its name holds a line break";
-  std::vector<Identity> taken = ReadTaken(working);
-  taken.push_back(*identity);
-  const std::string reason = WriteTaken(working, taken);
-  if (reason.empty())
-    WriteErrorLog("KSceneRecovery::Offer '%s' is noted as taken in '%s'", copy.c_str(),
-                  (working / TakenFileName).c_str());
-  else
-    WriteErrorLog("KSceneRecovery::Offer Can not note '%s' as taken in '%s': %s", copy.c_str(),
-                  (working / TakenFileName).c_str(), reason.c_str());
-  return reason;
-}
-
-// The copies of the folder less those taken, once the taken ones that are
-// gone (or replaced) or can be removed now have left the record.
-std::vector<fs::path> Untaken(const fs::path& folder, const fs::path& working) {
-  if (working.empty()) return KSceneRecovery::Kept(folder);
-  const std::vector<Identity> recorded = ReadTaken(working);
-  if (recorded.empty()) return KSceneRecovery::Kept(folder);
-  std::vector<Identity> still;
-  for (const Identity& identity : recorded) {
-    if (IdentityOf(identity.path) != identity) continue;
-    if (::unlink(identity.path.c_str()) == 0) {
-      WriteErrorLog("KSceneRecovery::Offer removed '%s', taken at an earlier start",
-                    identity.path.c_str());
-      continue;
-    }
-    still.push_back(identity);
-  }
-  if (still.size() != recorded.size()) {
-    const std::string reason = WriteTaken(working, still);
-    if (!reason.empty())
-      WriteErrorLog("KSceneRecovery::Offer Can not write '%s': %s",
-                    (working / TakenFileName).c_str(), reason.c_str());
-  }
-  std::vector<fs::path> offered;
-  for (const fs::path& copy : KSceneRecovery::Kept(folder)) {
-    const std::optional<Identity> identity = IdentityOf(copy);
-    if (identity && std::find(still.begin(), still.end(), *identity) != still.end()) continue;
-    offered.push_back(copy);
-  }
-  return offered;
-}
-
 // Whether a file (or a link, which a rename would not replace either) has
 // the name.
-bool Taken(const fs::path& path) {
+bool HasFile(const fs::path& path) {
   std::error_code ignored;
   return fs::exists(fs::symlink_status(path, ignored));
 }
 
-// The name the copy is to take in the folder: the first of its stem that
-// no file there has and that is not planned for a copy before it.
-fs::path FreeName(const fs::path& copy, const fs::path& folder,
-                  const std::vector<fs::path>& planned) {
-  const std::string stem = StemOf(copy);
-  for (int n = 1;; ++n) {
-    const fs::path target = folder / CopyFileName(stem, n);
-    if (!Taken(target) && std::find(planned.begin(), planned.end(), target) == planned.end())
-      return target;
+// The names the copies are to take in the working folder: each its own
+// where no file there has it, else the next number of its stem that no
+// file there has and that is not another copy's, so that a name the
+// question shows names one scene. None without a working folder.
+std::vector<fs::path> Targets(const std::vector<fs::path>& copies, const fs::path& working) {
+  if (working.empty()) return {};
+  std::vector<fs::path> targets(copies.size());
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const fs::path own = working / copies[i].filename();
+    if (!HasFile(own)) targets[i] = own;
   }
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (!targets[i].empty()) continue;
+    const std::string stem = StemOf(copies[i]);
+    for (int n = NumberOf(copies[i]) + 1;; ++n) {
+      const fs::path target = working / CopyFileName(stem, n);
+      if (!HasFile(target) && std::find(targets.begin(), targets.end(), target) == targets.end()) {
+        targets[i] = target;
+        break;
+      }
+    }
+  }
+  return targets;
+}
+
+// What the record could not note, for a box: empty when it was noted.
+std::string NotNoted(const KTakenCopies& record, const std::string& reason) {
+  if (reason.empty()) return {};
+  return ", and it cannot be noted as taken in " + record.File().string() + ": " + reason;
 }
 
 // Where a copy went.
@@ -354,11 +260,14 @@ Moved MoveInto(const fs::path& copy, const fs::path& planned, const std::vector<
         moved.reason = failed.message();
         WriteErrorLog("KSceneRecovery::Offer Can not remove '%s' after it was copied to '%s': %s",
                       copy.c_str(), target.c_str(), moved.reason.c_str());
-        if (Take(copy, folder).empty()) {
+        const KTakenCopies record(folder);
+        const std::string notNoted = NotNoted(record, record.Take(copy));
+        if (notNoted.empty()) {
           moved.target = target;
           moved.stays = true;
           return moved;
         }
+        moved.reason += notNoted;
         std::error_code ignored;
         if (!fs::remove(target, ignored))
           WriteErrorLog("KSceneRecovery::Offer Can not remove the copy '%s': %s", target.c_str(),
@@ -375,21 +284,29 @@ Moved MoveInto(const fs::path& copy, const fs::path& planned, const std::vector<
   }
 }
 
-// The files of the folder whose names match, oldest first; files of one
-// moment (programs ended together) by stem and number, so that
-// "(recovered 2)" comes after "(recovered)". The filter takes the entry.
+// How the files of a folder are listed.
+enum class Order {
+  Oldest,  // oldest first; those of one moment by stem and number
+  Name,    // by stem, then number, so that "(recovered 2)" comes after "(recovered)"
+};
+
+// The regular files of the folder whose names match, in the order; the
+// filter takes the entry. A link is none: the program makes none there.
 template <class Filter>
-std::vector<fs::path> FilesNamed(const fs::path& folder, const std::regex& name, Filter filter) {
+std::vector<fs::path> FilesNamed(const fs::path& folder, const std::regex& name, Order order,
+                                 Filter filter) {
   std::vector<std::tuple<fs::file_time_type, std::string, int, fs::path>> found;
   std::error_code error;
   if (folder.empty()) return {};
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code ignored;
     const fs::path path = it->path();
-    if (!it->is_regular_file(ignored) || !std::regex_match(path.filename().string(), name) ||
-        !filter(*it))
+    if (it->is_symlink(ignored) || !it->is_regular_file(ignored) ||
+        !std::regex_match(path.filename().string(), name) || !filter(*it))
       continue;
-    found.emplace_back(it->last_write_time(ignored), StemOf(path), NumberOf(path), path);
+    const fs::file_time_type time =
+        order == Order::Oldest ? it->last_write_time(ignored) : fs::file_time_type();
+    found.emplace_back(time, StemOf(path), NumberOf(path), path);
   }
   std::sort(found.begin(), found.end());
   std::vector<fs::path> files;
@@ -397,13 +314,138 @@ std::vector<fs::path> FilesNamed(const fs::path& folder, const std::regex& name,
   return files;
 }
 
+// A note's text; it is read without following a link.
 std::string ReadNote(const fs::path& note) {
-  std::ifstream in(note, std::ios::binary);
-  std::string text(static_cast<std::size_t>(NoteBytes), '\0');
-  in.read(text.data(), NoteBytes);
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  KRegularFile file(note.string(), KRegularFile::Links::Refused);
+  std::string text(NoteBytes, '\0');
+  std::size_t count = 0;
+  if (!file.IsOpen() || !file.Read(text.data(), text.size(), count)) count = 0;
+  text.resize(count);
   if (text.empty()) return "A modified scene could not be kept when the program was ended.";
   return text;
+}
+
+// Shows each note of a copy that could not be kept, in the folders, in a
+// box, then deletes it.
+void ShowNotes(TfrmOmbrisk3D& window, const std::vector<fs::path>& folders) {
+  for (const fs::path& folder : folders) {
+    for (const fs::path& note : KSceneRecovery::Notes(folder)) {
+      ShowError(ReadNote(note), &window);
+      std::error_code ignored;
+      fs::remove(note, ignored);
+      WriteErrorLog("KSceneRecovery::Offer The note '%s' of a scene not kept was shown",
+                    note.c_str());
+    }
+  }
+}
+
+// The question about the copies: Yes, No or Cancel (a box closed).
+int Ask(TfrmOmbrisk3D& window, const std::string& text) {
+  KPrompter::Message message;
+  message.caption = "Confirm";
+  message.text = text;
+  message.icon = KPrompter::Icon::Question;
+  message.buttons = KPrompter::Yes | KPrompter::No | KPrompter::Cancel;
+  message.defaultButton = KPrompter::Yes;
+  return Prompter().ShowMessage(message, &window);
+}
+
+// No: deletes the copies. One that cannot be deleted stays, and is said;
+// noted as taken, no start offers it again.
+void DeleteAll(TfrmOmbrisk3D& window, const std::vector<fs::path>& copies,
+               const fs::path& working) {
+  const KTakenCopies record(working);
+  std::string stays;
+  for (const fs::path& copy : copies) {
+    std::error_code error;
+    if (fs::remove(copy, error) || !error) {
+      WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was deleted", copy.c_str());
+      continue;
+    }
+    WriteErrorLog("KSceneRecovery::Offer Can not delete '%s': %s", copy.c_str(),
+                  error.message().c_str());
+    std::string notNoted;
+    if (!working.empty()) notNoted = NotNoted(record, record.Take(copy));
+    const bool noted = !working.empty() && notNoted.empty();
+    stays += copy.string() + " could not be deleted: " + error.message() + notNoted +
+             (noted ? ". It stays there, and no start offers it again.\n"
+                    : ". It stays there and is offered at the next start.\n");
+  }
+  if (!stays.empty()) {
+    stays.pop_back();
+    ShowError(stays, &window);
+  }
+}
+
+// What Yes did where it was not what the question said.
+struct MovedAll {
+  std::string differs;  // a copy not where the question said, and why
+  std::string stays;    // a copy copied whose copy in the state folder stays
+  bool failed = false;  // a copy that did not go
+  fs::path opened;      // the copy opened, in the working folder
+};
+
+// Yes: moves the copies into the working folder and opens the first that
+// went there, when the question said so.
+MovedAll MoveAll(TfrmOmbrisk3D& window, const std::vector<fs::path>& copies,
+                 const std::vector<fs::path>& targets, bool opens) {
+  MovedAll all;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const Moved moved = MoveInto(copies[i], targets[i], targets);
+    if (moved.target.empty()) {
+      all.failed = true;
+      all.differs +=
+          copies[i].string() + " could not be moved into the working folder: " + moved.reason +
+          (HasFile(copies[i]) ? ". It stays where it is and is offered at the next start.\n"
+                              : ". It is no longer there: another program took it.\n");
+      continue;
+    }
+    if (moved.stays) {
+      WriteErrorLog(
+          "KSceneRecovery::Offer The recovered scene '%s' was copied to '%s'; it stays where it "
+          "is (%s) and is not offered again",
+          copies[i].c_str(), moved.target.c_str(), moved.reason.c_str());
+      all.stays += copies[i].string() + " was copied into the working folder as " +
+                   moved.target.filename().string() +
+                   " but cannot be removed from where it was kept: " + moved.reason +
+                   ". It stays there too, and no start offers it again.\n";
+    } else {
+      WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was moved to '%s'",
+                    copies[i].c_str(), moved.target.c_str());
+    }
+    if (moved.target != targets[i])
+      all.differs += copies[i].string() + " is " + moved.target.string() + ", as " +
+                     targets[i].filename().string() + " was taken meanwhile.\n";
+    if (opens && all.opened.empty()) all.opened = moved.target;
+  }
+  if (!all.opened.empty()) {
+    WriteErrorLog("KSceneRecovery::Offer The recovered scene is opened from '%s'",
+                  all.opened.c_str());
+    window.Documents().OpenScene(all.opened.string());
+  }
+  return all;
+}
+
+// Says in one box what Yes did that the question did not say.
+void TellMoved(TfrmOmbrisk3D& window, const MovedAll& all, std::size_t copies,
+               const fs::path& planned, bool opens) {
+  if (all.differs.empty() && all.stays.empty()) return;
+  std::string text;
+  if (!all.differs.empty()) {
+    text = (copies == 1 ? "The recovered scene is not where the question said:\n"
+                        : "The recovered scenes are not all where the question said:\n") +
+           all.differs;
+    if (opens && all.opened.empty()) text += "None of them was opened.";
+    if (!all.opened.empty() && all.opened != planned)
+      text += "The scene opened is " + all.opened.string() + ".";
+    if (text.back() != '\n') text += '\n';
+  }
+  text += all.stays;
+  text.pop_back();
+  if (all.failed)
+    ShowError(text, &window);
+  else
+    ShowInformation(text, &window);
 }
 
 }  // namespace
@@ -449,14 +491,15 @@ fs::path KSceneRecovery::Keep(TfrmOmbrisk3D& window, const fs::path& folder) {
 }
 
 std::vector<fs::path> KSceneRecovery::Kept(const fs::path& folder) {
-  return FilesNamed(folder, CopyName(), [](const fs::directory_entry& entry) {
+  return FilesNamed(folder, CopyName(), Order::Name, [](const fs::directory_entry& entry) {
     std::error_code ignored;
     return entry.file_size(ignored) > 0;
   });
 }
 
 std::vector<fs::path> KSceneRecovery::Notes(const fs::path& folder) {
-  return FilesNamed(folder, NoteName(), [](const fs::directory_entry&) { return true; });
+  return FilesNamed(folder, NoteName(), Order::Oldest,
+                    [](const fs::directory_entry&) { return true; });
 }
 
 void KSceneRecovery::ClearLeftovers(const fs::path& folder) {
@@ -510,9 +553,14 @@ std::string KSceneRecovery::QuestionText(const std::vector<fs::path>& copies,
                           : std::to_string(copies.size()) +
                                 " changed scenes were kept when the program was ended, in ") +
                      kept + ":\n";
-  for (const fs::path& copy : copies) {
-    const std::string details = CopyDetails(copy);
-    text += copy.filename().string() + (details.empty() ? "" : " (" + details + ")") + "\n";
+  // Each copy's line, with the name it is to take after the arrow.
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const std::string details = CopyDetails(copies[i]);
+    text += copies[i].filename().string() + (details.empty() ? "" : " (" + details + ")");
+    if (i < targets.size())
+      text += " \u2192 " + targets[i].filename().string() +
+              (opens && !one && i == 0 ? " (opened)" : "");
+    text += "\n";
   }
   text += "\n";
   if (targets.empty()) {
@@ -522,21 +570,17 @@ std::string KSceneRecovery::QuestionText(const std::vector<fs::path>& copies,
                   "move them into; they are offered again at the next start.";
   } else {
     const std::string working = targets[0].parent_path().string();
+    const std::string names =
+        one ? " under the name after the arrow" : " under the names after the arrows";
     if (opens) {
       text += (one ? "Open it? Yes moves it into the working folder, "
                    : "Open them? Yes moves them into the working folder, ") +
-              working + ", as\n";
+              working + "," + names + ", " +
+              (one ? "and opens it." : "and opens the first; Open finds the others there.");
     } else {
       text += (one ? "Move it into the working folder? Yes moves it to "
                    : "Move them into the working folder? Yes moves them to ") +
-              working + " as\n";
-    }
-    for (std::size_t i = 0; i < targets.size(); ++i)
-      text += targets[i].filename().string() + (opens && !one && i == 0 ? " (opened)\n" : "\n");
-    if (opens) {
-      text += one ? "and opens it." : "and opens the first; Open finds the others there.";
-    } else {
-      text += std::string(one ? "where Open finds it" : "where Open finds them") +
+              working + names + (one ? ", where Open finds it" : ", where Open finds them") +
               "; the scene that is open stays.";
     }
   }
@@ -548,122 +592,29 @@ std::string KSceneRecovery::QuestionText(const std::vector<fs::path>& copies,
 void KSceneRecovery::Offer(TfrmOmbrisk3D& window, const fs::path& folder) {
   ClearLeftovers(folder);
   const fs::path working = window.Host().Folders().documents;
-  for (const fs::path& place : {folder, working}) {
-    for (const fs::path& note : Notes(place)) {
-      ShowError(ReadNote(note), &window);
-      std::error_code ignored;
-      fs::remove(note, ignored);
-      WriteErrorLog("KSceneRecovery::Offer The note '%s' of a scene not kept was shown",
-                    note.c_str());
-    }
-  }
+  ShowNotes(window, {folder, working});
   // Those an earlier start took but could not remove are not offered again.
-  const std::vector<fs::path> copies = Untaken(folder, working);
+  const std::vector<fs::path> copies = KTakenCopies(working).Untaken(Kept(folder));
   if (copies.empty()) return;
   // A document the window shows (the command line's) or a changed scene is
   // not closed for a copy.
   const KScene* scene = window.Host().Scene();
   const bool opens =
       working.empty() || scene == nullptr || (scene->GetPath().empty() && !scene->IsModified());
-  std::vector<fs::path> targets;
-  if (!working.empty())
-    for (const fs::path& copy : copies) targets.push_back(FreeName(copy, working, targets));
-  KPrompter::Message message;
-  message.caption = "Confirm";
-  message.text = QuestionText(copies, targets, opens);
-  message.icon = KPrompter::Icon::Question;
-  message.buttons = KPrompter::Yes | KPrompter::No | KPrompter::Cancel;
-  message.defaultButton = KPrompter::Yes;
-  const int answer = Prompter().ShowMessage(message, &window);
+  const std::vector<fs::path> targets = Targets(copies, working);
+  const int answer = Ask(window, QuestionText(copies, targets, opens));
   if (answer == KPrompter::No) {
-    // A copy that cannot be deleted stays, and is said; noted as taken, no
-    // start offers it again.
-    std::string stays;
-    for (const fs::path& copy : copies) {
-      std::error_code error;
-      if (fs::remove(copy, error) || !error) {
-        WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was deleted", copy.c_str());
-        continue;
-      }
-      WriteErrorLog("KSceneRecovery::Offer Can not delete '%s': %s", copy.c_str(),
-                    error.message().c_str());
-      const bool noted = !working.empty() && Take(copy, working).empty();
-      stays += copy.string() + " could not be deleted: " + error.message() +
-               (noted ? ". It stays there, and no start offers it again.\n"
-                      : ". It stays there and is offered at the next start.\n");
-    }
-    if (!stays.empty()) {
-      stays.pop_back();
-      ShowError(stays, &window);
-    }
-    return;
-  }
-  if (answer != KPrompter::Yes) {
+    DeleteAll(window, copies, working);
+  } else if (answer != KPrompter::Yes) {
     // Cancel, or the box closed.
     for (const fs::path& copy : copies)
       WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' is kept for the next start",
                     copy.c_str());
-    return;
-  }
-  if (working.empty()) {
+  } else if (working.empty()) {
     WriteErrorLog("KSceneRecovery::Offer The recovered scene is opened from '%s'",
                   copies[0].c_str());
     window.Documents().OpenScene(copies[0].string());
-    return;
+  } else {
+    TellMoved(window, MoveAll(window, copies, targets, opens), copies.size(), targets[0], opens);
   }
-  // Where a copy did not go as the question said, and why; where a copy
-  // went but its copy in the state folder stays.
-  std::string differs;
-  std::string stays;
-  bool failed = false;
-  fs::path opened;
-  for (std::size_t i = 0; i < copies.size(); ++i) {
-    const Moved moved = MoveInto(copies[i], targets[i], targets);
-    if (moved.target.empty()) {
-      failed = true;
-      differs += copies[i].string() +
-                 " could not be moved into the working folder: " + moved.reason +
-                 (Taken(copies[i]) ? ". It stays where it is and is offered at the next start.\n"
-                                   : ". It is no longer there: another program took it.\n");
-      continue;
-    }
-    if (moved.stays) {
-      WriteErrorLog(
-          "KSceneRecovery::Offer The recovered scene '%s' was copied to '%s'; it stays where it "
-          "is (%s) and is not offered again",
-          copies[i].c_str(), moved.target.c_str(), moved.reason.c_str());
-      stays += copies[i].string() + " was copied into the working folder as " +
-               moved.target.filename().string() +
-               " but cannot be removed from where it was kept: " + moved.reason +
-               ". It stays there too, and no start offers it again.\n";
-    } else {
-      WriteErrorLog("KSceneRecovery::Offer The recovered scene '%s' was moved to '%s'",
-                    copies[i].c_str(), moved.target.c_str());
-    }
-    if (moved.target != targets[i])
-      differs += copies[i].string() + " is " + moved.target.string() + ", as " +
-                 targets[i].filename().string() + " was taken meanwhile.\n";
-    if (opens && opened.empty()) opened = moved.target;
-  }
-  if (!opened.empty()) {
-    WriteErrorLog("KSceneRecovery::Offer The recovered scene is opened from '%s'", opened.c_str());
-    window.Documents().OpenScene(opened.string());
-  }
-  if (differs.empty() && stays.empty()) return;
-  std::string text;
-  if (!differs.empty()) {
-    text = (copies.size() == 1 ? "The recovered scene is not where the question said:\n"
-                               : "The recovered scenes are not all where the question said:\n") +
-           differs;
-    if (opens && opened.empty()) text += "None of them was opened.";
-    if (!opened.empty() && opened != targets[0])
-      text += "The scene opened is " + opened.string() + ".";
-    if (text.back() != '\n') text += '\n';
-  }
-  text += stays;
-  text.pop_back();
-  if (failed)
-    ShowError(text, &window);
-  else
-    ShowInformation(text, &window);
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int EndSignals[] = {SIGTERM, SIGHUP};
+constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The pipe the handler writes into and the run reads; made once a process.
 int endPipe[2] = {-1, -1};

@@ -97,12 +97,13 @@ TEST_F(ProgramTest, StartsPaintsAndEndsCleanlyWithOrWithoutADocument) {
   EXPECT_FALSE(QFileInfo::exists(Home() + "/Documents"));
 }
 
-// SIGTERM (a logout, `kill`) and SIGHUP end the run after the settings are
-// written, with 128 plus the signal's number, and the log says why.
-TEST_F(ProgramTest, SigtermAndSighupWriteTheSettingsBeforeTheRunEnds) {
+// SIGTERM (a logout, `kill`), SIGHUP (a terminal that closes) and SIGINT
+// (Ctrl+C in the terminal) end the run after the settings are written, with
+// 128 plus the signal's number, and the log says why.
+TEST_F(ProgramTest, EndSignalsWriteTheSettingsBeforeTheRunEnds) {
   ASSERT_TRUE(QDir(Home()).mkpath("Documents"));
   const QString settings = Home() + "/Documents/Quarnell/Ombrisk/Ombrisk3D.xml";
-  for (const int signal : {SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(signal);
     // The folders the last round's program made go, so that the wait below
     // is for this round's program: a signal sent before it has its handler

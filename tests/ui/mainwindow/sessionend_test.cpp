@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <utility>
 
 #include "mainwindowfixture.h"
+#include "scene/kscenedocumentreader.h"
 #include "support/logcapture.h"
 #include "ui/kscenerecovery.h"
 #include "ui/ksessionend.h"
@@ -31,6 +33,9 @@ namespace fs = std::filesystem;
 
 class SessionEndTest : public MainWindowTest {
  protected:
+  // What stands between a copy and the name it is to take in the question.
+  static constexpr const char* Arrow = " \u2192 ";
+
   fs::path State() const { return fs::path(Home()) / "state/ombrisk3d"; }
   fs::path Working() const { return window->Host().Folders().documents; }
   // The working folder as the words name it.
@@ -110,58 +115,75 @@ class MeanwhilePrompter : public KPrompter {
   KPrompter* previous_;
 };
 
-// SIGTERM with a modified scene that has no name: the handler only writes
-// into the pipe; the window's thread writes the settings, keeps the scene
-// in the state folder, names it in the log and ends the run with 128 + 15.
-// The scene in the window stays as it was. The next start offers the copy:
-// Yes opens it from the working folder, where it is an ordinary document.
-TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
-  LogCapture log;
-  Action(KCommand::CreateBox).Execute();
-  ASSERT_TRUE(Scene().IsModified());
-  ASSERT_FALSE(fs::exists(SettingsFile()));
-  int ended = 0;
-  {
-    KSessionEnd session(State());
-    session.EndRun = [&](int status) { ended = status; };
-    session.SetWindow(window.get());
-    ASSERT_EQ(std::raise(SIGTERM), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.Signal() != 0; }, kEventMs));
-    EXPECT_EQ(session.Signal(), SIGTERM);
-  }
-  EXPECT_EQ(ended, 128 + SIGTERM);
+// An end signal with a modified scene that has no name: SIGTERM (a kill),
+// SIGINT (Ctrl+C in the terminal) and two SIGINTs at once (Ctrl+C pressed
+// twice: the second waits for the work). The handler only writes into the
+// pipe; the window's thread writes the settings, keeps the scene in the
+// state folder, names it in the log and ends the run with 128 plus the
+// first signal's number. The scene in the window stays as it was. The next
+// start offers the copy: Yes opens it from the working folder, where it is
+// an ordinary document.
+TEST_F(SessionEndTest, AnEndSignalKeepsTheModifiedSceneAndTheNextStartOffersIt) {
+  struct Case {
+    const char* what;
+    std::vector<int> sent;  // raised one after the other
+  };
+  const std::vector<Case> cases = {
+      {"SIGTERM", {SIGTERM}},
+      {"SIGINT", {SIGINT}},
+      {"a second SIGINT at once", {SIGINT, SIGINT}},
+  };
   const fs::path copy = State() / "Untitled (recovered).omb";
-  ASSERT_TRUE(fs::is_regular_file(copy));
-  EXPECT_TRUE(fs::is_regular_file(SettingsFile()));
-  const std::vector<std::string> lines = log.Lines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "KSceneRecovery::Keep The modified scene (a scene without a name) was kept "
-                      "in '" +
-                          copy.string() + "'"),
-            lines.end());
-  EXPECT_TRUE(Scene().IsModified());
-  EXPECT_EQ(Scene().GetPath(), "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    std::error_code ignored;
+    fs::remove(Working() / copy.filename(), ignored);
+    fs::remove(SettingsFile(), ignored);
+    LogCapture log;
+    Action(KCommand::CreateBox).Execute();
+    ASSERT_TRUE(Scene().IsModified());
+    int ended = 0;
+    {
+      KSessionEnd session(State());
+      session.EndRun = [&](int status) { ended = status; };
+      session.SetWindow(window.get());
+      for (const int signal : c.sent) ASSERT_EQ(std::raise(signal), 0);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return session.Signal() != 0; }, kEventMs));
+      EXPECT_EQ(session.Signal(), c.sent[0]);
+    }
+    EXPECT_EQ(ended, 128 + c.sent[0]);
+    ASSERT_TRUE(fs::is_regular_file(copy));
+    EXPECT_TRUE(fs::is_regular_file(SettingsFile()));
+    EXPECT_TRUE(Logged(log,
+                       "KSceneRecovery::Keep The modified scene (a scene without a name) was kept "
+                       "in '" +
+                           copy.string() + "'"));
+    EXPECT_TRUE(Scene().IsModified());
+    EXPECT_EQ(Scene().GetPath(), "");
 
-  // The next start.
-  window->Host().Scene()->ClearModified();
-  window.reset();
-  window = KProgram::CreateMainWindow();
-  ASSERT_NE(window, nullptr);
-  ASSERT_EQ(KSceneRecovery::Kept(State()), std::vector<fs::path>{copy});
-  const std::string listed = Listed(copy, 1);
-  prompter.Answer(KPrompter::Yes);
-  KSceneRecovery::Offer(*window, State());
-  ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].message.text,
-            "A changed scene was kept when the program was ended, in " + State().string() + ":\n" +
-                listed + "\n\nOpen it? Yes moves it into the working folder, " + WorkingShown() +
-                ", as\nUntitled (recovered).omb\nand opens it. No deletes it. Cancel keeps it "
-                "for the next start.");
-  EXPECT_EQ(prompter.asked[0].message.buttons, KPrompter::Yes | KPrompter::No | KPrompter::Cancel);
-  EXPECT_EQ(Scene().GetPath(), (Working() / "Untitled (recovered).omb").string());
-  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
-  EXPECT_FALSE(fs::exists(copy));
-  EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
+    // The next start.
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    ASSERT_EQ(KSceneRecovery::Kept(State()), std::vector<fs::path>{copy});
+    const std::string listed = Listed(copy, 1);
+    prompter.asked.clear();
+    prompter.Answer(KPrompter::Yes);
+    KSceneRecovery::Offer(*window, State());
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].message.text,
+              "A changed scene was kept when the program was ended, in " + State().string() +
+                  ":\n" + listed + Arrow +
+                  "Untitled (recovered).omb\n\nOpen it? Yes moves it into the working folder, " +
+                  WorkingShown() +
+                  ", under the name after the arrow, and opens it. No deletes it. Cancel keeps "
+                  "it for the next start.");
+    EXPECT_EQ(prompter.asked[0].message.buttons,
+              KPrompter::Yes | KPrompter::No | KPrompter::Cancel);
+    EXPECT_EQ(Scene().GetPath(), (Working() / "Untitled (recovered).omb").string());
+    EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
+  }
 
   // The recovered scene ended again keeps its name, not a second
   // "(recovered)"; opened at the start after, it takes a number beside the
@@ -182,9 +204,10 @@ TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
 
 // The copies of programs ended together, at the next start: one question
 // that names every copy and the name each takes in the working folder
-// (beside what an earlier start put there); Yes moves them all there and
-// opens the first (of one moment, the lowest number), whole; the files
-// there before stay as they were, and the start after offers nothing.
+// (beside what an earlier start put there: each its own name where that is
+// free, else the next free number); Yes moves them all there and opens the
+// first (by name, the lowest number), whole; the files there before stay
+// as they were, and the start after offers nothing.
 TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
   struct Case {
     const char* what;
@@ -197,7 +220,7 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
       {"two copies beside an earlier start's",
        {"", ""},
        {"Untitled (recovered).omb"},
-       {"Untitled (recovered 2).omb", "Untitled (recovered 3).omb"}},
+       {"Untitled (recovered 3).omb", "Untitled (recovered 2).omb"}},
       {"three copies, one of a saved scene",
        {"", "", "tower"},
        {"Untitled (recovered 2).omb", "tower (recovered).omb"},
@@ -223,12 +246,15 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
     EXPECT_EQ(asked.caption, "Confirm");
     EXPECT_EQ(asked.buttons, KPrompter::Yes | KPrompter::No | KPrompter::Cancel);
     EXPECT_EQ(asked.defaultButton, KPrompter::Yes);
-    // Each copy by its name, when it was kept and its objects (the k-th
-    // holds k boxes); the folders named once.
+    // Each copy on a line of its own, in order: its name, when it was kept
+    // and its objects (the k-th holds k boxes), and after the arrow the name
+    // it takes; the folders named once.
     std::size_t at = 0;
     for (std::size_t i = 0; i < copies.size(); ++i) {
-      at = asked.text.find("\n" + listed[i] + "\n", at);
-      EXPECT_NE(at, std::string::npos) << copies[i] << " not named in order:\n" << asked.text;
+      const std::string line =
+          listed[i] + Arrow + c.names[i] + (i == 0 && copies.size() > 1 ? " (opened)" : "");
+      at = asked.text.find("\n" + line + "\n", at);
+      EXPECT_NE(at, std::string::npos) << line << " not named in order:\n" << asked.text;
     }
     for (const std::string& folder : {State().string(), WorkingShown()}) {
       const std::size_t first = asked.text.find(folder);
@@ -239,8 +265,6 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
     }
     for (std::size_t i = 0; i < c.names.size(); ++i) {
       const fs::path target = Working() / c.names[i];
-      at = asked.text.find("\n" + c.names[i], at);
-      EXPECT_NE(at, std::string::npos) << target << " not named in order:\n" << asked.text;
       EXPECT_TRUE(Bytes(target) == bytes[i]) << target << " is not the copy whole";
       EXPECT_TRUE(Logged(log, "KSceneRecovery::Offer The recovered scene '" + copies[i].string() +
                                   "' was moved to '" + target.string() + "'"));
@@ -248,11 +272,11 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
     if (c.names.size() == 2) {
       EXPECT_EQ(asked.text,
                 "2 changed scenes were kept when the program was ended, in " + State().string() +
-                    ":\n" + listed[0] + "\n" + listed[1] +
-                    "\n\nOpen them? Yes moves them into the working folder, " + WorkingShown() +
-                    ", as\n" + c.names[0] + " (opened)\n" + c.names[1] +
-                    "\nand opens the first; Open finds the others there. No deletes them all. "
-                    "Cancel keeps them for the next start.");
+                    ":\n" + listed[0] + Arrow + c.names[0] + " (opened)\n" + listed[1] + Arrow +
+                    c.names[1] + "\n\nOpen them? Yes moves them into the working folder, " +
+                    WorkingShown() +
+                    ", under the names after the arrows, and opens the first; Open finds the "
+                    "others there. No deletes them all. Cancel keeps them for the next start.");
     }
     EXPECT_EQ(Scene().GetPath(), (Working() / c.names[0]).string());
     EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
@@ -265,6 +289,71 @@ TEST_F(SessionEndTest, TheCopiesOfOneEndAreOfferedInOneQuestion) {
     KProgram::OpenAtStart(*window, "", State());
     EXPECT_TRUE(prompter.asked.empty());
     EXPECT_EQ(Scene().GetPath(), "");
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(Working(), ignored))
+      if (entry.path().extension() == ".omb") fs::remove(entry.path(), ignored);
+  }
+}
+
+// Copies kept at different moments, so that their ages do not follow their
+// names (the second oldest, then the first, then the third), and whose
+// scenes differ: the question lists them by name, each with the name it
+// takes beside it, and after Yes each scene is under its own name in the
+// working folder, or where that is taken under the next free number, so
+// that no name in the box stands for two scenes.
+TEST_F(SessionEndTest, YesKeepsEachCopysOwnNameWhereItIsFree) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> earlier;  // in the working folder already
+    std::vector<std::string> names;    // the names the copies take there
+  };
+  const std::vector<Case> cases = {
+      {"their names free",
+       {},
+       {"Untitled (recovered).omb", "Untitled (recovered 2).omb", "Untitled (recovered 3).omb"}},
+      {"the second's name taken",
+       {"Untitled (recovered 2).omb"},
+       {"Untitled (recovered).omb", "Untitled (recovered 4).omb", "Untitled (recovered 3).omb"}},
+  };
+  // The objects of the copies by name.
+  const int objects[] = {3, 1, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    // Kept with 1, 2 and 3 boxes, then given the names by their objects.
+    const std::vector<fs::path> kept = KeepCopies({"", "", ""});
+    const fs::path aside = State() / "aside";
+    fs::rename(kept[0], aside);
+    fs::rename(kept[2], kept[0]);
+    fs::rename(kept[1], kept[2]);
+    fs::rename(aside, kept[1]);
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    fs::last_write_time(kept[1], now - std::chrono::minutes(2));
+    fs::last_write_time(kept[0], now - std::chrono::minutes(1));
+    fs::last_write_time(kept[2], now);
+    std::string lines;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      lines += Listed(kept[i], objects[i]) + Arrow + c.names[i] + (i == 0 ? " (opened)\n" : "\n");
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    for (const std::string& name : c.earlier) std::ofstream(Working() / name) << name;
+    prompter.asked.clear();
+    prompter.Answer(KPrompter::Yes);
+    KProgram::OpenAtStart(*window, "", State());
+
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].message.text,
+              "3 changed scenes were kept when the program was ended, in " + State().string() +
+                  ":\n" + lines + "\nOpen them? Yes moves them into the working folder, " +
+                  WorkingShown() +
+                  ", under the names after the arrows, and opens the first; Open finds the "
+                  "others there. No deletes them all. Cancel keeps them for the next start.");
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      EXPECT_EQ(KSceneDocumentReader::ObjectCount((Working() / c.names[i]).string()), objects[i])
+          << c.names[i];
+    for (const std::string& name : c.earlier) EXPECT_EQ(Bytes(Working() / name), name);
+    EXPECT_EQ(Scene().GetPath(), (Working() / c.names[0]).string());
+    EXPECT_EQ(Scene().Objects().Instances().size(), 3u);
+    EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(Working(), ignored))
       if (entry.path().extension() == ".omb") fs::remove(entry.path(), ignored);
@@ -297,11 +386,12 @@ TEST_F(SessionEndTest, TheQuestionsAnswersLoseNothingTheyDoNotSay) {
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[1].message.text,
             "2 changed scenes were kept when the program was ended, in " + State().string() +
-                ":\n" + listed[0] + "\n" + listed[1] +
-                "\n\nMove them into the working folder? Yes moves them to " + WorkingShown() +
-                " as\nUntitled (recovered).omb\nUntitled (recovered 2).omb\nwhere Open finds "
-                "them; the scene that is open stays. No deletes them all. Cancel keeps them for "
-                "the next start.");
+                ":\n" + listed[0] + Arrow + "Untitled (recovered).omb\n" + listed[1] + Arrow +
+                "Untitled (recovered 2).omb\n\nMove them into the working folder? Yes moves them "
+                "to " +
+                WorkingShown() +
+                " under the names after the arrows, where Open finds them; the scene that is open "
+                "stays. No deletes them all. Cancel keeps them for the next start.");
   EXPECT_EQ(Scene().GetPath(), document);
   for (const fs::path& target : targets) EXPECT_TRUE(fs::is_regular_file(target)) << target;
   EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
@@ -510,6 +600,134 @@ TEST_F(SessionEndTest, ACopyThatCannotBeRemovedAfterItWasCopiedIsNotOfferedAgain
   KProgram::OpenAtStart(*window, "", State());
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(Scene().GetPath(), "");
+}
+
+// The record of taken copies names, with their exact identities, files
+// that are not the state folder's copies: a text in the home, a document in
+// the working folder, a file in the state folder that is no copy, a file of
+// a copy's name reached through ".." from the state folder, and a link in
+// the state folder of a copy's name (with the identity of the file it
+// points to). A start leaves all of them as they were and drops their lines
+// from the record; the one taken copy it names is removed, and the copy
+// that is not taken is the only one offered (a link is no copy).
+TEST_F(SessionEndTest, TheRecordTouchesNothingButTheStateFoldersCopies) {
+  const fs::path offered = KeepCopies({""})[0];
+  const fs::path taken = KeepCopies({"tower"})[0];
+  fs::create_directories(Working());
+  const std::vector<fs::path> others = {
+      fs::path(Home()) / "notes.txt", Working() / "street.omb", State() / "notes.txt",
+      fs::path(Home()) / "tower (recovered 2).omb", fs::path(Home()) / "linked.omb"};
+  for (const fs::path& other : others) std::ofstream(other) << other.filename().string();
+  const fs::path link = State() / "tower (recovered 3).omb";
+  fs::create_symlink(others[4], link);
+  const auto line = [](const fs::path& named, const fs::path& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+    return std::to_string(status.st_ino) + " " + std::to_string(status.st_size) + " " +
+           std::to_string(status.st_mtim.tv_sec) + " " + std::to_string(status.st_mtim.tv_nsec) +
+           " " + named.string() + "\n";
+  };
+  const fs::path through = State() / ".." / ".." / "tower (recovered 2).omb";
+  const std::vector<fs::path> named = {others[0], others[1], others[2], through, link};
+  const fs::path record = Working() / ".Ombrisk3D taken copies";
+  {
+    std::ofstream out(record);
+    for (std::size_t i = 0; i < named.size(); ++i) out << line(named[i], others[i]);
+    out << line(taken, taken);
+  }
+  ASSERT_NO_FATAL_FAILURE(NextStart());
+  LogCapture log;
+  prompter.Answer(KPrompter::Cancel);
+  KProgram::OpenAtStart(*window, "", State());
+
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.text,
+            KSceneRecovery::QuestionText({offered}, {Working() / offered.filename()}, true));
+  for (const fs::path& other : others)
+    EXPECT_EQ(Bytes(other), other.filename().string()) << other << " is not as it was";
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_FALSE(fs::exists(taken));
+  EXPECT_TRUE(Logged(
+      log, "KTakenCopies::Untaken removed '" + taken.string() + "', taken at an earlier start"));
+  const std::string left = Bytes(record);
+  for (const fs::path& path : named)
+    EXPECT_EQ(left.find(path.string()), std::string::npos) << path << " still in:\n" << left;
+  EXPECT_EQ(KSceneRecovery::Kept(State()), std::vector<fs::path>{offered});
+}
+
+// The record of taken copies is a link, to a file of the user's or to one
+// not there, when a copy is taken from a state folder that cannot be
+// written: the record replaces the link and what it pointed to stays as it
+// was; the copy is not offered again. A folder in the record's place is not
+// replaced: the box says why the copy could not be noted, the copy made in
+// the working folder goes again, and the copy is offered at the next start.
+TEST_F(SessionEndTest, ARecordThatIsALinkOrAFolderIsNotWrittenThrough) {
+  FileSystemOfItsOwn mount(State());
+  if (!mount.Why().empty()) GTEST_SKIP() << mount.Why();
+  const fs::path record = Working() / ".Ombrisk3D taken copies";
+  const fs::path notes = fs::path(Home()) / "notes.txt";
+  const fs::path missing = fs::path(Home()) / "missing.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> place;  // what is in the record's place
+    bool noted;
+  };
+  const std::vector<Case> cases = {
+      {"a link to a file",
+       [&] {
+         std::ofstream(notes) << "the user's notes";
+         fs::create_symlink(notes, record);
+       },
+       true},
+      {"a link to nothing", [&] { fs::create_symlink(missing, record); }, true},
+      {"a folder", [&] { fs::create_directories(record); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    const fs::path copy = KeepCopies({""})[0];
+    const fs::path target = Working() / copy.filename();
+    c.place();
+    ASSERT_TRUE(mount.ReadOnly(true)) << std::strerror(errno);
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    prompter.asked.clear();
+    prompter.Answer(KPrompter::Yes);
+    prompter.Answer(KPrompter::Ok);
+    KProgram::OpenAtStart(*window, "", State());
+
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(Bytes(notes), "the user's notes");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+    if (c.noted) {
+      EXPECT_EQ(prompter.asked[1].message.caption, "Information");
+      EXPECT_FALSE(fs::is_symlink(record));
+      EXPECT_NE(Bytes(record).find(" " + copy.string() + "\n"), std::string::npos);
+      EXPECT_TRUE(fs::exists(target));
+    } else {
+      EXPECT_EQ(prompter.asked[1].message.caption, "Error");
+      EXPECT_EQ(prompter.asked[1].message.text,
+                "The recovered scene is not where the question said:\n" + copy.string() +
+                    " could not be moved into the working folder: Read-only file system, and it "
+                    "cannot be noted as taken in " +
+                    record.string() +
+                    ": it is not a regular file; it is not replaced. It stays where it is and is "
+                    "offered at the next start.\nNone of them was opened.");
+      EXPECT_TRUE(fs::is_directory(record));
+      EXPECT_FALSE(fs::exists(target));
+    }
+    // The next start offers the copy only where it could not be noted.
+    prompter.asked.clear();
+    if (!c.noted) prompter.Answer(KPrompter::Cancel);
+    ASSERT_NO_FATAL_FAILURE(NextStart());
+    KProgram::OpenAtStart(*window, "", State());
+    EXPECT_EQ(prompter.asked.size(), c.noted ? 0u : 1u);
+
+    ASSERT_TRUE(mount.ReadOnly(false)) << std::strerror(errno);
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    fs::remove(target, ignored);
+    fs::remove(record, ignored);
+  }
 }
 
 // A named scene is kept under its own name, a second copy beside the first
