@@ -25,6 +25,16 @@ namespace {
 
 constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
+// Whether the program takes the signal up. SIGINT that the program was
+// started with ignored stays ignored: a shell starts a program it runs in
+// the background of a script so, that Ctrl+C in the terminal meant for the
+// script does not reach it.
+bool Handled(int number) {
+  if (number != SIGINT) return true;
+  struct sigaction inherited {};
+  return ::sigaction(number, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN;
+}
+
 // The pipe the handler writes into and the run reads; made once a process.
 int endPipe[2] = {-1, -1};
 volatile std::sig_atomic_t received = 0;
@@ -93,7 +103,11 @@ KSessionEnd::KSessionEnd(const std::filesystem::path& stateFolder)
   if (endPipe[0] >= 0) {
     notifier_ = new QSocketNotifier(endPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { SignalArrived(); });
-    for (const int number : EndSignals) SetHandler(number, OnEndSignal);
+    for (const int number : EndSignals) {
+      if (!Handled(number)) continue;
+      SetHandler(number, OnEndSignal);
+      handled_.push_back(number);
+    }
   }
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QGuiApplication::commitDataRequest, this,
@@ -104,7 +118,7 @@ KSessionEnd::KSessionEnd(const std::filesystem::path& stateFolder)
 
 KSessionEnd::~KSessionEnd() {
   if (notifier_ != nullptr) {
-    for (const int number : EndSignals) SetHandler(number, SIG_DFL);
+    for (const int number : handled_) SetHandler(number, SIG_DFL);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QSessionManager;
 class QSocketNotifier;
@@ -11,20 +12,24 @@ class TfrmOmbrisk3D;
 
 // How the run ends when the user does not close the window: a logout, or
 // SIGTERM, SIGHUP or SIGINT (a `kill`, a terminal that goes, Ctrl+C in the
-// terminal the program was started from). The signals only write
-// a byte into a pipe (all a handler may safely do); the pipe is read on the
-// user-interface thread, which writes the settings, keeps a modified scene
-// as a recovery copy in the state folder (KSceneRecovery) and ends the event
-// loop with 128 plus the signal's number. A second signal while the work is
-// kept, or in the moment after the first, waits for the work (a logout may
-// send more than one, a user may press Ctrl+C twice); a second one that comes later while the first
-// is still not taken up (the window's thread busy or hung) ends the program at once, as without the
-// handlers. Where the desktop session asks before it ends (commitDataRequest), a modified scene is
-// asked about as closing the window does, when the session lets the program ask, and a Cancel
-// cancels the logout; otherwise it is kept as a recovery copy. The settings are written either way.
-// When that session then ends the program (its Quit), the event loop ends without the window
-// closing again, which would ask once more: what the answer left is written, a scene the user chose
-// not to save is let go.
+// terminal the program was started from; a SIGINT the program was started
+// with ignored, as a script's background programs are, stays ignored). The
+// signals only write a byte into a pipe (all a handler may safely do); the
+// pipe is read on the user-interface thread, which writes the settings,
+// keeps a modified scene as a recovery copy in the state folder
+// (KSceneRecovery) and ends the event loop with 128 plus the signal's
+// number. A second signal while the work is kept, or in the moment after
+// the first, waits for the work (a logout may send more than one, a user
+// may press Ctrl+C twice); a second one that comes later while the first
+// is still not taken up (the window's thread busy or hung) ends the
+// program at once, as without the handlers. Where the desktop session asks
+// before it ends (commitDataRequest), a modified scene is asked about as
+// closing the window does, when the session lets the program ask, and a
+// Cancel cancels the logout; otherwise it is kept as a recovery copy. The
+// settings are written either way. When that session then ends the
+// program (its Quit), the event loop ends without the window closing
+// again, which would ask once more: what the answer left is written, a
+// scene the user chose not to save is let go.
 class KSessionEnd : public QObject {
  public:
   // One a run, made after the application object.
@@ -64,6 +69,9 @@ class KSessionEnd : public QObject {
   std::filesystem::path stateFolder_;
   TfrmOmbrisk3D* window_ = nullptr;
   QSocketNotifier* notifier_ = nullptr;
+  // The signals whose handler was set here, given back to the system's at
+  // the end.
+  std::vector<int> handled_;
   int signal_ = 0;
   bool ended_ = false;
   // The session asked and was not cancelled; the user then chose not to

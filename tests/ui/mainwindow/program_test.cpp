@@ -116,6 +116,9 @@ TEST_F(ProgramTest, EndSignalsWriteTheSettingsBeforeTheRunEnds) {
       environment.remove(name);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(Home());
+    // Started as a terminal starts it, SIGINT not ignored (the test may run
+    // in the background of a script, which ignores it).
+    process.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
     process.start(QString(OMBRISK_BINARY_DIR) + "/ombrisk3d", {});
     ASSERT_TRUE(process.waitForStarted());
     // Up once the window's folders are there: the window is made after

@@ -31,6 +31,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The signal's disposition as the program was started with it, while it
+// lives: a terminal starts a program with SIGINT taken as the system takes
+// it, a script's background program with it ignored (as the test runs).
+class StartedWith {
+ public:
+  StartedWith(int number, void (*disposition)(int)) : number_(number) {
+    struct sigaction action {};
+    action.sa_handler = disposition;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(number_, &action, &before_);
+  }
+  ~StartedWith() { ::sigaction(number_, &before_, nullptr); }
+  StartedWith(const StartedWith&) = delete;
+  StartedWith& operator=(const StartedWith&) = delete;
+
+ private:
+  int number_;
+  struct sigaction before_ {};
+};
+
 class SessionEndTest : public MainWindowTest {
  protected:
   // What stands between a copy and the name it is to take in the question.
@@ -145,6 +165,7 @@ TEST_F(SessionEndTest, AnEndSignalKeepsTheModifiedSceneAndTheNextStartOffersIt) 
     ASSERT_TRUE(Scene().IsModified());
     int ended = 0;
     {
+      const StartedWith fromATerminal(SIGINT, SIG_DFL);
       KSessionEnd session(State());
       session.EndRun = [&](int status) { ended = status; };
       session.SetWindow(window.get());
@@ -200,6 +221,31 @@ TEST_F(SessionEndTest, AnEndSignalKeepsTheModifiedSceneAndTheNextStartOffersIt) 
   KSceneRecovery::Offer(*window, State());
   EXPECT_EQ(Scene().GetPath(), (Working() / "Untitled (recovered 2).omb").string());
   EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
+}
+
+// A program started with SIGINT ignored (in the background of a script,
+// whose Ctrl+C is not meant for it) keeps it ignored: Ctrl+C neither ends
+// the run nor keeps a copy.
+TEST_F(SessionEndTest, ASigintTheProgramWasStartedWithIgnoredStaysIgnored) {
+  const StartedWith inTheBackground(SIGINT, SIG_IGN);
+  Action(KCommand::CreateBox).Execute();
+  int ended = 0;
+  {
+    KSessionEnd session(State());
+    session.EndRun = [&](int status) { ended = status; };
+    session.SetWindow(window.get());
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(SIGINT, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(session.Signal(), 0);
+  }
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
+  struct sigaction after {};
+  ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
 }
 
 // The copies of programs ended together, at the next start: one question
