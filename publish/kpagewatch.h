@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct KPageValues;
@@ -19,12 +20,17 @@ struct KPageValues;
 // player's own message is right (a file that is no movie nor text) it is
 // left as it is.
 //
-// The script is in a CDATA section inside comments, so that it reads the
-// same to a browser that takes the page for HTML and to one that takes it
-// for XHTML.
+// The script is the file pagewatch.js beside this unit, which the build
+// carries in the program (g_PageWatchScript). On the page it is in a CDATA
+// section inside comments, so that it reads the same to a browser that
+// takes the page for HTML and to one that takes it for XHTML.
 class KPageWatch {
  public:
   // The script element for the page of the movie at `movieAddress` (the
   // percent-encoded address the page names it by).
   static std::string ScriptElement(const std::string& movieAddress, const KPageValues& values);
 };
+
+// The bytes of pagewatch.js.
+extern const unsigned char g_PageWatchScript[];
+extern const uint32_t g_PageWatchScriptLength;
