@@ -407,17 +407,27 @@
 
 	// The player published beside the page runs in browsers whose
 	// WebAssembly has the extensions it is built for: a small module of each
-	// (bulk memory, SIMD, saturating conversions, sign extension, reference
-	// types) must be valid. Where one is not, the player would load a build
-	// for older browsers that is not published: it is not started, and the
-	// page says what the browser lacks.
-	var probes = [
-		[0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 5, 3, 1, 0, 1, 10, 14, 1, 12, 0, 65, 0, 65, 0, 65, 0, 252, 10, 0, 0, 11],
-		[0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11],
-		[0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 12, 1, 10, 0, 67, 0, 0, 0, 0, 252, 0, 26, 11],
-		[0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 192, 26, 11],
-		[0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 7, 1, 5, 0, 208, 112, 26, 11]
-	];
+	// must be valid. Where one is not, the player would load a build for
+	// older browsers that is not published: it is not started, and the page
+	// says what the browser lacks. Each module is one function that uses an
+	// instruction of its extension.
+	// Bulk memory: memory.copy, in a module with a memory.
+	var bulkMemoryProbe = [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 5, 3, 1, 0, 1, 10, 14, 1, 12, 0, 65, 0, 65, 0, 65, 0, 252, 10, 0, 0, 11];
+	// SIMD: i8x16.splat and i8x16.popcnt, giving a v128.
+	var simdProbe = [0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11];
+	// Saturating conversions: i32.trunc_sat_f32_s.
+	var saturatingConversionProbe = [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 12, 1, 10, 0, 67, 0, 0, 0, 0, 252, 0, 26, 11];
+	// Sign extension: i32.extend8_s.
+	var signExtensionProbe = [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 192, 26, 11];
+	// Reference types: ref.null of funcref.
+	var referenceTypesProbe = [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 7, 1, 5, 0, 208, 112, 26, 11];
+	var probes = [bulkMemoryProbe, simdProbe, saturatingConversionProbe, signExtensionProbe, referenceTypesProbe];
+	// The player takes the movie's elements over of itself unless told not
+	// to, before its script runs: where it must not start, or starts only
+	// once this page says so.
+	function holdPlayer() {
+		window.RufflePlayer.config.polyfills = false;
+	}
 	if (typeof WebAssembly != "object" || WebAssembly === null || typeof WebAssembly.validate != "function") {
 		browserText = noWasmText;
 	} else {
@@ -431,7 +441,7 @@
 		}
 	}
 	if (browserText !== null) {
-		window.RufflePlayer.config.polyfills = false;
+		holdPlayer();
 		return;
 	}
 
@@ -440,6 +450,7 @@
 	// the browser reports the violation, and an empty module, which is
 	// valid, is not compiled or not made an instance of (as WebKit refuses
 	// it).
+	var emptyModule = [0, 97, 115, 109, 1, 0, 0, 0];
 	var forbidden = function () {
 		policyForbids = true;
 		show();
@@ -449,7 +460,7 @@
 			forbidden();
 	}, true);
 	if (typeof WebAssembly.instantiate == "function")
-		WebAssembly.instantiate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])).then(function () {}, function (e) {
+		WebAssembly.instantiate(new Uint8Array(emptyModule)).then(function () {}, function (e) {
 			if (e instanceof WebAssembly.CompileError)
 				forbidden();
 		});
@@ -467,7 +478,7 @@
 		if (lose)
 			lose.loseContext();
 	} else {
-		window.RufflePlayer.config.polyfills = false;
+		holdPlayer();
 		var adapter = navigator.gpu ? navigator.gpu.requestAdapter().then(function (found) {
 			return !!found;
 		}, function () {
