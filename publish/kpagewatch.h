@@ -13,12 +13,13 @@ struct KPageValues;
 // loads that is missing on the site (the player's script, the parts the
 // player loads, createflash.js, the movie), refused by the server (its
 // status given) or empty; the movie cut short (its bytes fewer than its
-// header says) or a web page or other text sent in its place; a site's
-// policy that forbids WebAssembly; or a browser the player cannot run in
-// (no WebAssembly, or none with the extensions the published player is
-// built for; no WebGL), where the player is not started at all. Where the
-// player's own message is right (a file that is no movie nor text) it is
-// left as it is.
+// header says, as the bytes the player fetched show: the movie is fetched
+// once) or a web page or other text sent in its place; a site's policy that
+// forbids WebAssembly or the player's fetches; or a browser the player
+// cannot run in (no WebAssembly, or none with the extensions the published
+// player is built for; no WebGL), where the player is not started at all.
+// Where the player's own message is right (a file that is no movie nor
+// text) it is left as it is.
 //
 // The script is the file pagewatch.js beside this unit, which the build
 // carries in the program (g_PageWatchScript). On the page it is in a CDATA

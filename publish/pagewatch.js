@@ -13,6 +13,7 @@
 	var refusedFiles = [];
 	var emptyFiles = [];
 	var policyForbids = false;
+	var connectForbidden = false;
 	var refused = 0;
 	var empty = false;
 	var notMovie = null;
@@ -54,6 +55,8 @@
 			return "The movie cannot play: the files " + emptyFiles.join(", ") + " on this site are empty (as after an upload that was broken off). They must be uploaded again.";
 		if (policyForbids)
 			return "The movie cannot play: the security policy of this site (its Content-Security-Policy) forbids WebAssembly, which the movie's player needs. The policy's script-src must allow 'wasm-unsafe-eval'.";
+		if (connectForbidden)
+			return "The movie cannot play: the security policy of this site (its Content-Security-Policy) forbids fetching files from this site, which the movie's player needs to load the movie and its own parts. The policy's connect-src must allow 'self'.";
 		if (refused == 401 || refused == 403)
 			return "The movie cannot play: the server of this site does not let visitors load its file " + nameOf(movie) + " (it answers " + refused + "). The file's permissions on the site must let everyone read it.";
 		if (refused)
@@ -242,12 +245,75 @@
 		}, function () {});
 	}, true);
 
+	// Whether a movie's bytes come to all its header counts, told the bytes
+	// as they arrive (`add`) and asked at their end (`whole`, a promise): an
+	// uncompressed movie as long as that, a compressed one inflating to it,
+	// as it comes, so that nothing of the movie is kept. A movie of another
+	// kind, or a browser that cannot inflate, is taken as whole.
+	function wholeness() {
+		var header = [];
+		var count = 0;
+		var signature = null;
+		var length = 0;
+		var inflater = null;
+		var inflated = Promise.resolve(true);
+		function start() {
+			signature = String.fromCharCode(header[0], header[1], header[2]);
+			length = (header[4] | (header[5] << 8) | (header[6] << 16) | (header[7] << 24)) >>> 0;
+			if (signature != "CWS" || typeof DecompressionStream != "function")
+				return;
+			var stream = new DecompressionStream("deflate");
+			inflater = stream.writable.getWriter();
+			var reader = stream.readable.getReader();
+			var read = 8;
+			function next() {
+				return reader.read().then(function (part) {
+					if (part.done)
+						return read >= length;
+					read += part.value.length;
+					if (read < length)
+						return next();
+					reader.cancel().catch(function () {});
+					inflater = null;
+					return true;
+				});
+			}
+			inflated = next().catch(function () {
+				return false;
+			});
+		}
+		return {
+			add: function (bytes) {
+				var at = 0;
+				while (header.length < 8 && at < bytes.length)
+					header.push(bytes[at++]);
+				count += bytes.length;
+				if (header.length < 8)
+					return;
+				if (signature === null)
+					start();
+				if (inflater !== null && at < bytes.length)
+					inflater.write(bytes.subarray(at)).catch(function () {});
+			},
+			whole: function () {
+				if (header.length < 8)
+					return Promise.resolve(false);
+				if (signature == "FWS")
+					return Promise.resolve(count >= length);
+				if (inflater !== null)
+					inflater.close().catch(function () {});
+				return inflated;
+			}
+		};
+	}
+
 	// What came of the movie the player was sent, read from a copy of the
-	// answer as it arrives (the player reads its own): the bytes so far, for
-	// the loading line; none is an empty file, fewer than a header's eight a
-	// file cut short; a first byte that starts no movie (a movie starts with
-	// FWS, CWS or ZWS), in an answer of a web page's or a text's type, or
-	// of text, is what the site sent instead of the movie.
+	// answer as it arrives (the player reads its own), so that the movie is
+	// fetched once: the bytes so far, for the loading line; none is an
+	// empty file, fewer than its header counts a file cut short; a first
+	// byte that starts no movie (a movie starts with FWS, CWS or ZWS), in an
+	// answer of a web page's or a text's type, or of text, is what the site
+	// sent instead of the movie.
 	function watchMovie(response) {
 		var type = String(response.headers.get("Content-Type") || "").split(";")[0].replace(/\s+/g, "").toLowerCase();
 		var length = Number(response.headers.get("Content-Length"));
@@ -260,6 +326,7 @@
 		var reader = response.body.getReader();
 		var head = [];
 		var judged = false;
+		var measure = wholeness();
 		function judge() {
 			judged = true;
 			var start = String.fromCharCode.apply(null, head.slice(0, 3));
@@ -285,18 +352,23 @@
 				if (part.done) {
 					if (received == 0) {
 						empty = true;
-					} else {
-						if (!judged)
-							judge();
-						if (notMovie === null && received < 8)
-							cutShort = true;
+					} else if (!judged) {
+						judge();
 					}
 					show();
+					if (notMovie === null && received > 0)
+						return measure.whole().then(function (isWhole) {
+							if (!isWhole) {
+								cutShort = true;
+								show();
+							}
+						});
 					return;
 				}
 				for (var i = 0; i < part.value.length && head.length < 64; i++)
 					head.push(part.value[i]);
 				received += part.value.length;
+				measure.add(part.value);
 				if (!judged && head.length >= 64)
 					judge();
 				if (notMovie !== null)
@@ -355,54 +427,9 @@
 			return answer;
 		};
 
-	// Whether a movie's bytes are all its header counts: an uncompressed
-	// movie as long as that, a compressed one inflating to it. A movie of
-	// another kind, or a browser that cannot inflate, is taken as whole.
-	function whole(bytes) {
-		if (bytes.length < 8)
-			return Promise.resolve(false);
-		var signature = String.fromCharCode(bytes[0], bytes[1], bytes[2]);
-		var length = (bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (bytes[7] << 24)) >>> 0;
-		if (signature == "FWS")
-			return Promise.resolve(bytes.length >= length);
-		if (signature != "CWS" || typeof DecompressionStream != "function")
-			return Promise.resolve(true);
-		var reader = new Blob([bytes.subarray(8)]).stream().pipeThrough(new DecompressionStream("deflate")).getReader();
-		var read = 8;
-		function next() {
-			return reader.read().then(function (part) {
-				if (part.done)
-					return read >= length;
-				read += part.value.length;
-				if (read < length)
-					return next();
-				reader.cancel().catch(function () {});
-				return true;
-			});
-		}
-		return next().catch(function () {
-			return false;
-		});
-	}
-
-	// Once the player has read the movie's header, the movie's bytes (from
-	// the browser's cache where it keeps them) are checked.
-	var checked = false;
+	// Once the player has read the movie's header it starts the movie.
 	window.addEventListener("loadedmetadata", function () {
 		endLoading();
-		if (checked || !fetchFirst)
-			return;
-		checked = true;
-		fetchFirst.call(window, movie, { cache: "force-cache" }).then(function (response) {
-			return response.ok ? response.arrayBuffer() : null;
-		}).then(function (data) {
-			return data === null ? true : whole(new Uint8Array(data));
-		}).then(function (isWhole) {
-			if (!isWhole) {
-				cutShort = true;
-				show();
-			}
-		}, function () {});
 	}, true);
 
 	// The player published beside the page runs in browsers whose
@@ -455,9 +482,21 @@
 		policyForbids = true;
 		show();
 	};
+	// A policy whose connect-src forbids the player's fetches (its
+	// WebAssembly module, the movie) is reported the same way. A policy
+	// that only reports (Content-Security-Policy-Report-Only) forbids
+	// nothing.
 	document.addEventListener("securitypolicyviolation", function (e) {
-		if (String(e.blockedURI) == "wasm-eval")
+		if (e.disposition == "report")
+			return;
+		var directive = String(e.effectiveDirective || e.violatedDirective).split(" ")[0];
+		var name = nameOf(e.blockedURI);
+		if (String(e.blockedURI) == "wasm-eval") {
 			forbidden();
+		} else if (directive == "connect-src" && (name == nameOf(movie) || name.indexOf(playerFolder) == 0)) {
+			connectForbidden = true;
+			show();
+		}
 	}, true);
 	if (typeof WebAssembly.instantiate == "function")
 		WebAssembly.instantiate(new Uint8Array(emptyModule)).then(function () {}, function (e) {
