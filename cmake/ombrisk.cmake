@@ -71,6 +71,20 @@ set(OMBRISK_QT_HEADERS
   <QPointer> <QScreen> <QString> <QTimer> <QWheelEvent> <QWidget> <QWindow>
   <algorithm> <functional> <map> <memory> <string> <vector>)
 
+# ombrisk_embed_bytes(<input> <symbol> <folder>/<unit>)
+# Makes <build>/generated/<folder>/<unit>_data.cpp at build time, anew when
+# <input> changes: the bytes of <input> as <symbol> and <symbol>Length,
+# declared in <folder>/<unit>.h. The library of <folder> lists it among its
+# sources.
+function(ombrisk_embed_bytes input symbol unit)
+  set(output ${PROJECT_BINARY_DIR}/generated/${unit}_data.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
+            -DHEADER=${unit}.h -P ${PROJECT_SOURCE_DIR}/cmake/embedbytes.cmake
+    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/embedbytes.cmake
+    VERBATIM)
+endfunction()
+
 # ombrisk_qt_header(): the target that owns the precompiled Qt header of the
 # libraries on Qt Widgets (built with their options), made once.
 function(ombrisk_qt_header)

@@ -7,18 +7,25 @@
 //   with the scene, the page's own colour nowhere, and the torus's middle
 //   must lie within 2 % of the window's sides of where it lies at 1920 by
 //   1080. The page is opened at 3840 by 2160 (the time to its first frame
-//   is printed) and then given the other sizes, as a visitor's window is;
+//   is printed) and then given the other sizes, as a visitor's window is.
+//   Its site sends a Content-Security-Policy-Report-Only that would refuse
+//   the player's fetches and WebAssembly, and the page must name nothing;
+//   it sends the movie with Cache-Control: no-cache, and the browser must
+//   ask for it once;
 // - an upload gone wrong, for each layout: the movie cut in half or empty
-//   (and for the fixed page cut inside its header), the player's script
+//   (and for the fixed page cut inside its header, and uncompressed and cut
+//   short), the player's script
 //   missing, its WebAssembly module missing, and for the resizing page
 //   createflash.js missing: the page must name the file in the movie's
 //   place, in a dark box, and say that it must be uploaded again;
 // - a movie the server holds back 20 s, both layouts at once: the page's
 //   loading line at 3 s and 10 s, with the bytes that have come (of the
 //   movie's size where the server says it), and the movie playing, without
-//   a click and without the line, once it comes;
+//   a click and without the line, once it comes, the movie (sent with
+//   Cache-Control: no-store) asked for once;
 // - the player's WebAssembly module empty, answered 403, or barred by the
-//   site's Content-Security-Policy, its script answered 403 (resizing),
+//   site's Content-Security-Policy (without 'wasm-unsafe-eval', or with
+//   connect-src 'none', which refuses the movie too), its script answered 403 (resizing),
 //   its core script empty (fixed): the page must name the file and the
 //   cause, or the policy, and nothing else (the player's own box hidden);
 // - a server that answers the movie with 403, 404 or 500, or with a web
@@ -27,7 +34,9 @@
 //   WebAssembly, and one whose WebAssembly lacks SIMD (its probe module
 //   invalid, as in browsers before Chrome 91, Firefox 89 and Safari 16.4):
 //   the page must say what the browser needs.
-// No sentence may name a file that publishing does not write.
+// No sentence may name a file that publishing does not write, and the
+// browser may ask for the movie no more than once: the page checks the
+// bytes the player fetched.
 //
 // A play of the resizing page in which the player dies in the engine
 // (`playerCrash` in engines.mjs) fails and says so; in WebKitGTK, where
@@ -45,6 +54,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -88,6 +98,13 @@ const cutFile = (name, size) => (folder) => {
   fs.writeFileSync(file, fs.readFileSync(file).subarray(0, size(fs.statSync(file).size)));
 };
 const cutMovie = (size) => cutFile('torus.swf', size);
+const uncompressedCut = (folder) => {
+  const file = path.join(folder, 'torus.swf');
+  const movie = fs.readFileSync(file);
+  if (movie.subarray(0, 3).toString('latin1') !== 'CWS') throw new Error(`${file} is not a compressed movie`);
+  const whole = Buffer.concat([Buffer.from('FWS', 'latin1'), movie.subarray(3, 8), zlib.inflateSync(movie.subarray(8))]);
+  fs.writeFileSync(file, whole.subarray(0, whole.length - 1000));
+};
 const refusedFile = (name, status) => `${cannotPlay}the server of this site does not let visitors load the file ${name} (it answers ${status}). The file's permissions on the site must let everyone read it.`;
 const emptyFile = (name) => `${cannotPlay}the file ${name} on this site is empty (as after an upload that was broken off). It must be uploaded again.`;
 const insteadOfMovie = (what) => `${cannotPlay}the site sent ${what} instead of its file torus.swf; most likely the file is missing on this site. It must be uploaded again.`;
@@ -101,6 +118,15 @@ const withHeaders = (headers) => (file, res) => {
   res.writeHead(200, { 'Content-Type': file.type, 'Cache-Control': 'no-store', ...headers });
   res.end(file.body);
 };
+// How often the browser asked the server for `pathname` since the server
+// was given its folder: a visitor's browser fetches the movie once, and the
+// page checks what the player fetched.
+const askedFor = (pathname) => server.requests().filter((r) => r.path === pathname).length;
+const askedOnce = (engine, pathname) => {
+  const times = askedFor(pathname);
+  console.log(`     ${engine}: the browser asked the server for ${pathname} ${times} time(s)`);
+  return times === 1 ? [] : [`the browser asked the server for ${pathname} ${times} times, not once`];
+};
 const catchAllPage = '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><title>Page not found</title></head>\n<body><h1>Sorry, this page does not exist.</h1><p><a href="/">Home</a></p></body></html>\n';
 // What a browser lacks, in a script that runs before the page's own.
 const withoutWasm = 'delete window.WebAssembly;';
@@ -111,6 +137,9 @@ const withoutSimd =
 const breakages = [
   { name: 'cut', spoil: cutMovie((size) => size >> 1), sentence: cutSentence },
   { name: 'cut-header', layouts: ['fixed'], spoil: cutMovie(() => 5), sentence: cutSentence },
+  // The same movie uncompressed (FWS), cut short: its bytes fewer than its
+  // header counts.
+  { name: 'cut-uncompressed', layouts: ['fixed'], spoil: uncompressedCut, sentence: cutSentence },
   { name: 'empty', spoil: cutMovie(() => 0), sentence: `${cannotPlay}its file torus.swf on this site is empty (as after an upload that was broken off). It must be uploaded again.` },
   { name: 'no-script', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', 'ruffle.js')), sentence: missingFile('ruffle/ruffle.js') },
   { name: 'no-wasm', spoil: (folder) => fs.rmSync(path.join(folder, 'ruffle', wasm)), sentence: missingFile(`ruffle/${wasm}`) },
@@ -123,6 +152,14 @@ const breakages = [
     name: 'wasm-policy',
     answers: { '/torus.html': withHeaders({ 'Content-Security-Policy': "script-src 'self' 'unsafe-inline'" }) },
     sentence: `${cannotPlay}the security policy of this site (its Content-Security-Policy) forbids WebAssembly, which the movie's player needs. The policy's script-src must allow 'wasm-unsafe-eval'.`,
+  },
+  {
+    // A site's policy that lets the page's scripts run and compile but
+    // fetch nothing: the player's WebAssembly module and the movie are
+    // refused.
+    name: 'connect-policy',
+    answers: { '/torus.html': withHeaders({ 'Content-Security-Policy': "connect-src 'none'" }) },
+    sentence: `${cannotPlay}the security policy of this site (its Content-Security-Policy) forbids fetching files from this site, which the movie's player needs to load the movie and its own parts. The policy's connect-src must allow 'self'.`,
   },
   { name: 'script-403', layouts: ['resizing'], statuses: { '/ruffle/ruffle.js': 403 }, sentence: refusedFile('ruffle/ruffle.js', 403) },
   { name: 'core-empty', layouts: ['fixed'], spoil: cutFile(`ruffle/${core}`, () => 0), sentence: emptyFile(`ruffle/${core}`) },
@@ -259,7 +296,12 @@ async function closePage(page) {
 // window of 1920 by 1080 first; then that window at 200 % (in `scaled`, a
 // browser of that scale for WebKitGTK). Gives what is wrong, as lines.
 async function runSizes(engine, browser, scaled, server) {
-  server.serve(folderOf('resizing'));
+  server.serve(folderOf('resizing'), {
+    answers: {
+      '/torus.html': withHeaders({ 'Content-Security-Policy-Report-Only': "connect-src 'none'; script-src 'self' 'unsafe-inline'" }),
+      '/torus.swf': withHeaders({ 'Cache-Control': 'no-cache' }),
+    },
+  });
   const url = `http://127.0.0.1:${server.port}/torus.html`;
   const failures = [];
   const opened = Date.now();
@@ -270,6 +312,9 @@ async function runSizes(engine, browser, scaled, server) {
     if (!first.reached) return [`at 3840x2160 the movie presented no frame: ${first.messages.join('; ')}`];
     console.log(`     ${engine}: the first frame at 3840x2160 after ${((Date.now() - opened) / 1000).toFixed(1)} s`);
     const large = await shotAt(page, engine, { width: 3840, height: 2160 }, null);
+    failures.push(...askedOnce(engine, '/torus.swf'));
+    const said = await page.evaluate("(function () { var box = document.getElementById('ombriskProblem'); return box ? box.textContent : null; })()");
+    if (said !== null) failures.push(`under a policy that only reports the page says ${JSON.stringify(said)}`);
     await page.resize(1920, 1080);
     const middle = await shotAt(page, engine, { width: 1920, height: 1080 }, null);
     failures.push(...large.failures, ...middle.failures);
@@ -332,6 +377,7 @@ async function runBroken(engine, browser, server, b) {
     const unpublished = text === null ? [] : unpublishedNames(text, b.layout);
     if (unpublished.length > 0) failures.push(`the page names ${unpublished.join(', ')}, which publishing does not write`);
     if (text !== b.sentence) failures.push(`the page says ${JSON.stringify(text)}, not ${JSON.stringify(b.sentence)}`);
+    if (askedFor('/torus.swf') > 1) failures.push(`the browser asked the server for /torus.swf ${askedFor('/torus.swf')} times, not once`);
     else if (box <= 10000) failures.push(`the sentence's box is not on the screen in the movie's place (${box} of its pixels)`);
     if (failures.length > 0) failures.push(`console:\n    ${page.consoleLines.slice(-20).join('\n    ')}`);
     return failures;
@@ -412,6 +458,7 @@ async function playHeldBack(engine, browser, layout, withSize, log) {
       await sleep(250);
     }
     if (!(m.torus > 0.002)) failures.push(`the torus does not show once the movie is sent (${describe(m)})`);
+    failures.push(...askedOnce(engine, `/${layout}/torus.swf`));
     if (failures.length > 0) failures.push(`console:\n    ${page.consoleLines.slice(-20).join('\n    ')}`);
     return failures;
   } finally {
