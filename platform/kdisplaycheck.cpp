@@ -116,14 +116,16 @@ class ErrorCapture {
 };
 
 // A server's reason on one line, as the words quote it: without the line
-// ends and the spaces around it, and no longer than a sentence needs.
+// ends and the spaces around it, and no longer than a sentence needs (cut
+// before a character, not inside one).
 std::string ReasonLine(const std::string& said) {
   std::string line;
   for (const char c : said) {
-    const bool space = static_cast<unsigned char>(c) < 0x20 || c == ' ';
+    const auto byte = static_cast<unsigned char>(c);
+    if (line.size() >= 200 && (byte & 0xC0) != 0x80) break;
+    const bool space = byte < 0x20 || c == ' ';
     if (space && (line.empty() || line.back() == ' ')) continue;
     line += space ? ' ' : c;
-    if (line.size() >= 200) break;
   }
   while (!line.empty() && (line.back() == ' ' || line.back() == '.')) line.pop_back();
   return line;
