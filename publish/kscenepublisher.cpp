@@ -100,19 +100,21 @@ KZlibPieces::Outcome MovieFile(KSWF& movie, const std::vector<std::uint8_t>& sce
   if (!built) return Failed;
   if (!KProgress::Step(BodyShare)) return KZlibPieces::Outcome::Cancelled;
   const char* const compressing =
-      "KScenePublisher::Make Memory error: the movie could not be compressed";
+      movie.IsCompressed()
+          ? "KScenePublisher::Make Memory error: the movie could not be compressed"
+          : "KScenePublisher::Make Memory error: the movie's file could not be made";
   const auto length = static_cast<std::uint32_t>(body.size() + 8);
-  const bool head = Holds(body.size()) && TryAllocate([&] {
-                      out.clear();
-                      out.push_back(movie.IsCompressed() ? 'C' : 'F');
-                      out.push_back('W');
-                      out.push_back('S');
-                      out.push_back(movie.GetVersion());
-                      for (int shift = 0; shift < 32; shift += 8)
-                        out.push_back(static_cast<std::uint8_t>(length >> shift));
-                      if (!movie.IsCompressed()) out.insert(out.end(), body.begin(), body.end());
-                    });
-  if (!head) {
+  const auto head = [&] {
+    out.clear();
+    out.push_back(movie.IsCompressed() ? 'C' : 'F');
+    out.push_back('W');
+    out.push_back('S');
+    out.push_back(movie.GetVersion());
+    for (int shift = 0; shift < 32; shift += 8)
+      out.push_back(static_cast<std::uint8_t>(length >> shift));
+    if (!movie.IsCompressed()) out.insert(out.end(), body.begin(), body.end());
+  };
+  if (!Holds(body.size()) || !TryAllocate(head)) {
     shortfall.Set(compressing, body.size());
     return Failed;
   }
