@@ -144,16 +144,34 @@ KMemoryRoom::Bound KMemoryRoom::Tightest() {
 
 std::int64_t KMemoryRoom::Available() { return Tightest().room; }
 
-std::string KMemoryRoom::SizeText(std::int64_t bytes) {
+std::string KMemoryRoom::SizeText(std::int64_t bytes, Rounding rounding) {
   constexpr std::int64_t MiB = std::int64_t{1} << 20;
-  constexpr double GiB = static_cast<double>(std::int64_t{1} << 30);
+  constexpr std::int64_t GiB = std::int64_t{1} << 30;
   if (bytes <= 0) return "nothing";
-  if (bytes < MiB) return "less than 1 MiB";
+  if (bytes < MiB) return rounding == Rounding::Up ? "1 MiB" : "less than 1 MiB";
+  // The size in whole units of unit / scale bytes, rounded as asked (scale
+  // 10 only below 10 GiB, so that nothing overflows).
+  const auto units = [&](std::int64_t scale, std::int64_t unit) -> long long {
+    const std::int64_t whole = bytes * scale / unit;
+    const std::int64_t part = bytes * scale % unit;
+    switch (rounding) {
+      case Rounding::Up:
+        return whole + (part > 0 ? 1 : 0);
+      case Rounding::Down:
+        return whole;
+      case Rounding::Nearest:
+        break;
+    }
+    return whole + (part >= unit - part ? 1 : 0);
+  };
   char text[32];
-  if (bytes >= 1024 * MiB)
-    std::snprintf(text, sizeof text, bytes >= 10240 * MiB ? "%.0f GiB" : "%.1f GiB",
-                  static_cast<double>(bytes) / GiB);
-  else
-    std::snprintf(text, sizeof text, "%lld MiB", static_cast<long long>((bytes + MiB / 2) / MiB));
+  if (bytes >= 10 * GiB) {
+    std::snprintf(text, sizeof text, "%lld GiB", units(1, GiB));
+  } else if (bytes >= GiB) {
+    const long long tenths = units(10, GiB);
+    std::snprintf(text, sizeof text, "%lld.%lld GiB", tenths / 10, tenths % 10);
+  } else {
+    std::snprintf(text, sizeof text, "%lld MiB", units(1, MiB));
+  }
   return text;
 }

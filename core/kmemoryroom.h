@@ -31,9 +31,14 @@ class KMemoryRoom {
   // sources that leave the same, a limit before the machine.
   static Bound Tightest();
 
+  // Which way a size in words is rounded to its unit: to the nearest, up
+  // (what a step takes) or down (what is left), so that a step refused for
+  // want of room never reads as taking what is left, or less.
+  enum class Rounding { Nearest, Up, Down };
   // A size in the user's words: "8.0 GiB" (tenths from 1 GiB, whole GiB
-  // from 10), "293 MiB", "less than 1 MiB", "nothing" for 0.
-  static std::string SizeText(std::int64_t bytes);
+  // from 10), "293 MiB", "less than 1 MiB" (rounded up, "1 MiB"),
+  // "nothing" for 0.
+  static std::string SizeText(std::int64_t bytes, Rounding rounding = Rounding::Nearest);
 
   // The parts, for the log and the tests; -1 where the source sets no bound.
   static std::int64_t SystemAvailable();

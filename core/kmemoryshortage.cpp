@@ -15,8 +15,15 @@ KMemoryShortage KMemoryShortage::Now(std::string needs) {
 
 KMemoryShortage KMemoryShortage::Needing(std::int64_t bytes) {
   const KMemoryRoom::Bound bound = KMemoryRoom::Tightest();
-  return {bound, "it would take " + KMemoryRoom::SizeText(bytes) + ", and " +
-                     KMemoryRoom::SizeText(bound.room) + " is left"};
+  return {bound, TakesAndLeft(bytes, bound.room)};
+}
+
+std::string KMemoryShortage::TakesAndLeft(std::int64_t bytes, std::int64_t room) {
+  using Rounding = KMemoryRoom::Rounding;
+  const bool shortOfRoom = bytes > room;
+  return "it would take " +
+         KMemoryRoom::SizeText(bytes, shortOfRoom ? Rounding::Up : Rounding::Nearest) + ", and " +
+         KMemoryRoom::SizeText(room, shortOfRoom ? Rounding::Down : Rounding::Nearest) + " is left";
 }
 
 KMemoryShortage KMemoryShortage::Of(const KBuildBudget& budget) {

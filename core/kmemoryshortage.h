@@ -22,8 +22,13 @@ class KMemoryShortage {
   // know. Reading takes no memory of the heap.
   static KMemoryShortage Now(std::string needs = {});
   // Read now, for a step that needed bytes: "it would take 64 MiB, and
-  // 20 MiB is left".
+  // 20 MiB is left" (TakesAndLeft).
   static KMemoryShortage Needing(std::int64_t bytes);
+  // The clause of a step that takes bytes where room is left. Where the
+  // room is short, what the step takes is rounded up and the room down, so
+  // that the figures show the shortfall ("it would take 17 MiB, and 16 MiB
+  // is left" for 16.6 MiB and 16.4 MiB).
+  static std::string TakesAndLeft(std::int64_t bytes, std::int64_t room);
   // The refusal of a budget of builds: the bound it read and its refusal
   // (the bound read now for a budget that read none).
   static KMemoryShortage Of(const KBuildBudget& budget);

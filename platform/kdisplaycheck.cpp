@@ -1,5 +1,6 @@
 #include "platform/kdisplaycheck.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -7,8 +8,13 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,46 +62,146 @@ class PipeSignalHold {
   bool pendingBefore_ = false;
 };
 
-// The X display: the one named on the command line, else DISPLAY.
-bool XServerAnswers(const std::string& display) {
-  if (display.empty()) {
-    return false;
+// Standard error taken into a pipe while it lives. libxcb writes the
+// reason a server gave for refusing a connection there, which the check
+// says in its own words instead; nothing else writes while the check
+// connects. Where standard error is not open or no pipe can be made,
+// nothing is taken.
+class ErrorCapture {
+ public:
+  ErrorCapture() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    int ends[2];
+    if (saved_ < 0 || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+      Restore();
+      return;
+    }
+    if (::dup2(ends[1], STDERR_FILENO) < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      Restore();
+      return;
+    }
+    ::close(ends[1]);
+    read_ = ends[0];
   }
-  const PipeSignalHold hold;
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  // A round trip: a server that was resetting has closed the connection by
-  // the time it answers.
-  if (xcb_connection_has_error(connection) == 0) {
-    xcb_generic_error_t* error = nullptr;
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error));
-    free(error);
+  ~ErrorCapture() {
+    Restore();
+    if (read_ >= 0) ::close(read_);
   }
-  const bool answers = xcb_connection_has_error(connection) == 0;
-  if (!answers) {
-    xcb_disconnect(connection);
-    return false;
+  ErrorCapture(const ErrorCapture&) = delete;
+  ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+  // What was written, standard error given back first.
+  std::string Take() {
+    Restore();
+    std::string taken;
+    char block[512];
+    for (ssize_t n = 0; read_ >= 0 && (n = ::read(read_, block, sizeof block)) > 0;)
+      taken.append(block, static_cast<std::size_t>(n));
+    return taken;
   }
-  KDisplayCheck::LetGo();
-  Kept() = connection;
-  return true;
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    if (read_ >= 0) ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+  int saved_ = -1;
+  int read_ = -1;
+};
+
+// A server's reason on one line, as the words quote it: without the line
+// ends and the spaces around it, and no longer than a sentence needs (cut
+// before a character, not inside one).
+std::string ReasonLine(const std::string& said) {
+  std::string line;
+  for (const char c : said) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (line.size() >= 200 && (byte & 0xC0) != 0x80) break;
+    const bool space = byte < 0x20 || c == ' ';
+    if (space && (line.empty() || line.back() == ' ')) continue;
+    line += space ? ' ' : c;
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == '.')) line.pop_back();
+  return line;
 }
 
-bool WaylandAnswers() {
+// What a display did when the check connected to it.
+struct Answer {
+  enum class Kind { Answers, DoesNotAnswer, Refuses, NoName };
+  Kind kind = Kind::DoesNotAnswer;
+  std::string reason;  // the server's or the system's, for Refuses
+};
+
+// The X display: the one named on the command line, else DISPLAY. A
+// server that refuses the connection says why in its answer to the
+// connection's setup (a missing or wrong authorization cookie), which
+// libxcb writes to standard error: taken from there. A name that libxcb
+// cannot parse is none.
+Answer AskXServer(const std::string& display) {
+  const PipeSignalHold hold;
+  ErrorCapture capture;
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  const std::string said = capture.Take();
+  int error = xcb_connection_has_error(connection);
+  // A round trip: a server that was resetting has closed the connection by
+  // the time it answers.
+  if (error == 0) {
+    xcb_generic_error_t* failed = nullptr;
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &failed));
+    free(failed);
+    error = xcb_connection_has_error(connection);
+  }
+  if (error == 0) {
+    KDisplayCheck::LetGo();
+    Kept() = connection;
+    return {Answer::Kind::Answers, {}};
+  }
+  xcb_disconnect(connection);
+  if (error == XCB_CONN_CLOSED_PARSE_ERR) return {Answer::Kind::NoName, {}};
+  const std::string reason = ReasonLine(said);
+  if (!reason.empty()) return {Answer::Kind::Refuses, reason};
+  return {};
+}
+
+// The Wayland compositor of the environment: a socket the account may not
+// reach is refused it, with the system's reason; a name too long for a
+// socket's is none.
+Answer AskWayland() {
   const std::string path = KDisplayCheck::WaylandSocketPath();
   sockaddr_un address{};
-  if (path.empty() || path.size() >= sizeof address.sun_path) {
-    return false;
-  }
+  if (path.size() >= sizeof address.sun_path) return {Answer::Kind::NoName, {}};
+  if (path.empty()) return {};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int endpoint = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (endpoint < 0) {
-    return false;
-  }
+  if (endpoint < 0) return {};
   const bool answers =
       ::connect(endpoint, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const int why = errno;
   ::close(endpoint);
-  return answers;
+  if (answers) return {Answer::Kind::Answers, {}};
+  if (why == EACCES || why == EPERM) return {Answer::Kind::Refuses, std::strerror(why)};
+  return {};
+}
+
+// What the words say a display did ("does not answer").
+std::string Did(const Answer& answer) {
+  switch (answer.kind) {
+    case Answer::Kind::Refuses:
+      return "refuses the connection (" + answer.reason + ")";
+    case Answer::Kind::NoName:
+      return "is no display name";
+    case Answer::Kind::Answers:
+    case Answer::Kind::DoesNotAnswer:
+      break;
+  }
+  return "does not answer";
 }
 
 }  // namespace
@@ -146,32 +252,42 @@ std::string KDisplayCheck::Unavailable(int argc, char** argv) {
     displayFrom = "DISPLAY";
   }
   const std::string wayland = Environment("WAYLAND_DISPLAY");
-  // The displays named that were tried and did not answer, in that order.
+  // The displays named that were tried and did not answer, in that order,
+  // each with what it did.
+  std::vector<std::pair<std::string, Answer>> tried;
   bool xTried = false;
   bool waylandTried = false;
-  std::string tried;
   const auto tryX = [&] {
-    if (XServerAnswers(display)) return true;
-    if (!display.empty() && !xTried) {
+    if (display.empty()) return false;
+    const Answer answer = AskXServer(display);
+    if (answer.kind == Answer::Kind::Answers) return true;
+    if (!xTried) {
       xTried = true;
-      tried += std::string(tried.empty() ? "" : " or ") + "the display " + display + " (" +
-               displayFrom + ")";
+      tried.emplace_back("the display " + display + " (" + displayFrom + ")", answer);
     }
     return false;
   };
   const auto tryWayland = [&] {
-    if (WaylandAnswers()) return true;
-    if (!wayland.empty() && !waylandTried) {
+    if (wayland.empty()) return false;
+    const Answer answer = AskWayland();
+    if (answer.kind == Answer::Kind::Answers) return true;
+    if (!waylandTried) {
       waylandTried = true;
-      tried += std::string(tried.empty() ? "" : " or ") + "the Wayland display " + wayland +
-               " (WAYLAND_DISPLAY)";
+      tried.emplace_back("the Wayland display " + wayland + " (WAYLAND_DISPLAY)", answer);
     }
     return false;
   };
   const auto words = [&] {
     if (tried.empty()) return std::string(kNoDisplay);
-    return "Ombrisk 3D cannot reach " + tried +
-           (xTried && waylandTried ? ": neither answers." : ": it does not answer.");
+    const std::string reach = "Ombrisk 3D cannot reach ";
+    if (tried.size() == 1) return reach + tried[0].first + ": it " + Did(tried[0].second) + ".";
+    const auto answered = [](const auto& one) {
+      return one.second.kind != Answer::Kind::DoesNotAnswer;
+    };
+    if (std::none_of(tried.begin(), tried.end(), answered))
+      return reach + tried[0].first + " or " + tried[1].first + ": neither answers.";
+    return reach + tried[0].first + ", which " + Did(tried[0].second) + ", or " + tried[1].first +
+           ", which " + Did(tried[1].second) + ".";
   };
   if (platforms.empty()) {
     if (tryWayland() || tryX()) return {};

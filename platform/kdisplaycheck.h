@@ -26,9 +26,17 @@ class KDisplayCheck {
   }
   // The same check; what the program says when there is no display to show
   // its windows on, empty when there is one. With no display named, kNoDisplay;
-  // else the displays named that do not answer, each with where it was
-  // named: "Ombrisk 3D cannot reach the display localhost:10.0 (DISPLAY): it
-  // does not answer."
+  // else the displays named that could not be used, each with where it was
+  // named and what it did: one that does not answer ("Ombrisk 3D cannot
+  // reach the display localhost:10.0 (DISPLAY): it does not answer."), one
+  // that refuses the connection, with the reason the X server gave (a
+  // missing or wrong authorization cookie) or the system's for a
+  // compositor's socket ("...: it refuses the connection (Authorization
+  // required, but no authorization protocol specified)."), or a name that
+  // is none ("...: it is no display name."); of two, "...: neither
+  // answers." or each with its own ("..., which ..., or ..., which ...").
+  // What libxcb writes of a refusal to standard error is said in these
+  // words instead.
   static std::string Unavailable(int argc = 0, char** argv = nullptr);
 
   // The value of Qt's option `-name value` (or `--name value`) among the

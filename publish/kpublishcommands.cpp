@@ -27,11 +27,24 @@ void AddPageParts(const std::vector<KHtmlPage::File>& files,
   for (const KHtmlPage::File& file : files) parts.push_back({file.path, BytesOf(file.text), {}});
 }
 
+// Whether a file (or anything else) stands where one of the parts goes; a
+// place that cannot be looked at counts as taken.
+bool AnyThere(const std::vector<KFileWriter::Part>& parts) {
+  for (const KFileWriter::Part& part : parts) {
+    std::error_code error;
+    if (std::filesystem::symlink_status(part.path, error).type() !=
+        std::filesystem::file_type::not_found)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
                                          const KPageValues& values, const KPublishBytes& movie,
-                                         const std::filesystem::path& playerFolder) {
+                                         const std::filesystem::path& playerFolder,
+                                         const KPublishWriting& writing) {
   KPublishResult result;
   result.named = KPublishNames::DerivePublishPaths(chosen, result.paths);
   if (!result.named) return result;
@@ -88,8 +101,9 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
                                                first ? first.message() : "it is not a folder")};
     return result;
   }
+  if (writing) writing(AnyThere(parts));
   {
-    KProgress::Part writing(MakingShare, 1.0);
+    KProgress::Part part(MakingShare, 1.0);
     result.movieWritten = KFileWriter::WriteTogether(parts, &result.failure);
   }
   if (!result.movieWritten) {

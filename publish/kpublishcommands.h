@@ -15,6 +15,11 @@
 // failed.
 using KPublishBytes = std::function<bool(std::vector<std::uint8_t>&, KFileProblem&)>;
 
+// Told, once the files of a publish are known and right before they are
+// written, whether any of them is there already: writing them then
+// replaces it.
+using KPublishWriting = std::function<void(bool replacing)>;
+
 struct KPublishResult {
   // False when the chosen name names no file: nothing was written.
   bool named = false;
@@ -43,11 +48,13 @@ class KPublishCommands {
   // goes again, and a movie that cannot be made, or a player folder without
   // the page's files, writes nothing), under the names KPublishNames
   // derives from the chosen file; `failure` names the file that stopped it
-  // and why. The caller stores paths.folder as the publish folder whenever
-  // `named` is set.
+  // and why; `writing` is told whether the files replace any (the player's
+  // files that are not copied again aside). The caller stores paths.folder
+  // as the publish folder whenever `named` is set.
   static KPublishResult Publish(const std::filesystem::path& chosen, const KPageValues& values,
                                 const KPublishBytes& movie,
-                                const std::filesystem::path& playerFolder);
+                                const std::filesystem::path& playerFolder,
+                                const KPublishWriting& writing = {});
 
   // Test movie: the movie, the page, the empty page and createflash.js,
   // written together under the fixed names in `temporaryFolder`; `preview`

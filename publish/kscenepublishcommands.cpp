@@ -73,9 +73,10 @@ KPublishBytes KScenePublishCommands::SceneDataBytes(const KProjectionInfo& proje
 
 KPublishResult KScenePublishCommands::Publish(const std::filesystem::path& chosen,
                                               const KProjectionInfo& projection,
-                                              const std::filesystem::path& playerFolder) {
+                                              const std::filesystem::path& playerFolder,
+                                              const KPublishWriting& writing) {
   return KPublishCommands::Publish(chosen, PageValues(scene_.GetParameters()),
-                                   MovieBytes(projection), playerFolder);
+                                   MovieBytes(projection), playerFolder, writing);
 }
 
 bool KScenePublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,

@@ -48,9 +48,11 @@ class KScenePublishCommands {
 
   // The commands. A failure of the publisher is also in GetProblem, and in
   // the failures of the results, with the file it was to make.
-  // Publish copies the page's player from `playerFolder` (KPublishCommands).
+  // Publish copies the page's player from `playerFolder` and tells
+  // `writing` whether its files replace any (KPublishCommands).
   KPublishResult Publish(const std::filesystem::path& chosen, const KProjectionInfo& projection,
-                         const std::filesystem::path& playerFolder);
+                         const std::filesystem::path& playerFolder,
+                         const KPublishWriting& writing = {});
   bool TestMovie(const std::filesystem::path& temporaryFolder, const KProjectionInfo& projection,
                  const std::function<void(const KTestMoviePaths&)>& preview,
                  KFileFailure* failure = nullptr);

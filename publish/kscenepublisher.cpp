@@ -6,9 +6,12 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kmemoryroom.h"
+#include "core/kmemoryshortage.h"
 #include "core/koptions.h"
 #include "core/kprogress.h"
 #include "obfuscator/kswfobfuscator.h"
@@ -23,6 +26,16 @@
 #include "swf/kzlibpieces.h"
 
 namespace {
+
+// The shares of a publish's progress (see Make and KScenePublisher's
+// MovieShare), after the profile of a publish of a million triangles on
+// one processor: the template's preparation and the movie's own part about
+// a hundredth each, and deflating the scene stream about 48 times as long
+// as writing it, that shared between the compression's threads.
+constexpr double TemplateShare = 0.01;
+constexpr double BodyShare = KScenePublisher::BodyShare;
+constexpr double DeflateOverRecords = 48;
+constexpr const char* CancelledText = "The publishing was cancelled";
 
 // Deflates the movie's body at the default level, except its span
 // [rawBegin, rawEnd), the compressed scene data, which another pass could
@@ -48,16 +61,50 @@ bool StoreData(KSWF& movie, std::uint16_t characterId, const std::vector<std::ui
   return stored;
 }
 
+// Whether the memory the process may still take holds `bytes` more.
+bool Holds(std::size_t bytes) {
+  return static_cast<std::int64_t>(bytes) <= KMemoryRoom::Available();
+}
+
+// A step of the movie's making that ran short of memory: its line for the
+// log, and the shortage read when the step was refused or ran out, with
+// about what it takes.
+struct Shortfall {
+  const char* line = nullptr;
+  std::optional<KMemoryShortage> shortage;
+
+  void Set(const char* stepLine, std::size_t bytes) {
+    line = stepLine;
+    shortage = KMemoryShortage::Needing(static_cast<std::int64_t>(bytes));
+  }
+};
+
 // The movie file: signature, version, the uncompressed length and the body,
 // compressed when the movie was. `scene` is the scene data, which the body
-// holds as it stands.
+// holds as it stands; `bodyBytes` is about what the body takes. The body
+// and the movie's own compression (or, for a plain movie, its copy into the
+// file) each take about the movie's size again: each is refused before it
+// begins where the memory left holds less, and one whose allocations run
+// out fails as one refused; either leaves its shortfall.
 KZlibPieces::Outcome MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
-                               std::vector<std::uint8_t>& out) {
+                               std::size_t bodyBytes, std::vector<std::uint8_t>& out,
+                               Shortfall& shortfall) {
   constexpr KZlibPieces::Outcome Failed = KZlibPieces::Outcome::Failed;
   std::vector<std::uint8_t> body;
-  if (!movie.BuildBody(body)) return Failed;
+  bool built = false;
+  if (!Holds(bodyBytes) || (RanOutOfMemory([&] { built = movie.BuildBody(body); }) && !built)) {
+    shortfall.Set("KScenePublisher::Make Memory error: the movie's body could not be built",
+                  bodyBytes);
+    return Failed;
+  }
+  if (!built) return Failed;
+  if (!KProgress::Step(BodyShare)) return KZlibPieces::Outcome::Cancelled;
+  const char* const compressing =
+      movie.IsCompressed()
+          ? "KScenePublisher::Make Memory error: the movie could not be compressed"
+          : "KScenePublisher::Make Memory error: the movie's file could not be made";
   const auto length = static_cast<std::uint32_t>(body.size() + 8);
-  const bool head = TryAllocate([&] {
+  const auto head = [&] {
     out.clear();
     out.push_back(movie.IsCompressed() ? 'C' : 'F');
     out.push_back('W');
@@ -66,8 +113,11 @@ KZlibPieces::Outcome MovieFile(KSWF& movie, const std::vector<std::uint8_t>& sce
     for (int shift = 0; shift < 32; shift += 8)
       out.push_back(static_cast<std::uint8_t>(length >> shift));
     if (!movie.IsCompressed()) out.insert(out.end(), body.begin(), body.end());
-  });
-  if (!head) return Failed;
+  };
+  if (!Holds(body.size()) || !TryAllocate(head)) {
+    shortfall.Set(compressing, body.size());
+    return Failed;
+  }
   if (!movie.IsCompressed()) return KZlibPieces::Outcome::Done;
   // Where the scene data lies in the body; should the search land
   // elsewhere, only the size of the result changes.
@@ -80,18 +130,12 @@ KZlibPieces::Outcome MovieFile(KSWF& movie, const std::vector<std::uint8_t>& sce
       rawEnd = rawBegin + scene.size();
     }
   }
-  return DeflateBody(body, rawBegin, rawEnd, out);
+  KProgress::Part part(BodyShare, 1.0);
+  const KZlibPieces::Outcome made = DeflateBody(body, rawBegin, rawEnd, out);
+  // The compression fails only for want of memory, as the scene data's.
+  if (made == Failed) shortfall.Set(compressing, body.size());
+  return made;
 }
-
-// The shares of a publish's progress (see Make), after the profile of a
-// publish of a million triangles on one processor: the template's
-// preparation and the movie's own compression about a hundredth each, and
-// deflating the scene stream about 48 times as long as writing it, that
-// shared between the compression's threads.
-constexpr double TemplateShare = 0.01;
-constexpr double MovieShare = 0.02;
-constexpr double DeflateOverRecords = 48;
-constexpr const char* CancelledText = "The publishing was cancelled";
 
 // Whether the program's own template has passed every check of a publish.
 std::atomic<bool> g_BuiltInTemplateChecked{false};
@@ -157,12 +201,20 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
 
   // The shares of the progress: the template's preparation, the scene's
   // records, the compression of the scene data and, for a movie, the
-  // movie's own compression (mostly the scene data stored as it is).
+  // movie's own part: its body and its compression (mostly the scene data
+  // stored as it is).
   const double templateEnd = checkedBefore ? 0.0 : TemplateShare;
   const double sceneEnd = asMovie ? 1.0 - MovieShare : 1.0;
   const double recordsEnd =
       templateEnd + (sceneEnd - templateEnd) / (1 + DeflateOverRecords / KZlibPieces::Threads());
   const auto cancelled = [this] { return Fail(CancelledText); };
+  // Memory that ran short for a step: the one sentence of memory, with the
+  // bound that is short and what the step takes.
+  const auto shortOfMemory = [this](const char* line, const KMemoryShortage& shortage) {
+    WriteErrorLog("%s", line);
+    problem_ = KFileProblem::OutOfMemory(shortage);
+    return false;
+  };
 
   KSWF movie(std::make_unique<KSWFObfuscator>());
   KSWFObfuscator* classes = nullptr;
@@ -204,9 +256,8 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
     KProgress::Part part(templateEnd, recordsEnd);
     if (!records.Write(recordError)) {
       if (!records.RanOutOfMemory()) return Fail(recordError);
-      WriteErrorLog("KScenePublisher::Make Memory error: the scene data could not grow");
-      problem_ = KFileProblem::OutOfMemory(KMemoryShortage::Now());
-      return false;
+      return shortOfMemory("KScenePublisher::Make Memory error: the scene data could not grow",
+                           KMemoryShortage::Now());
     }
   }
 
@@ -243,21 +294,36 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
       case KZlibPieces::Outcome::Failed:
         // The compression fails only for want of memory (its buffers, its
         // threads or zlib's own tables).
-        WriteErrorLog("KScenePublisher::Make Memory error: the scene data could not be compressed");
-        problem_ = KFileProblem::OutOfMemory(
+        return shortOfMemory(
+            "KScenePublisher::Make Memory error: the scene data could not be compressed",
             KMemoryShortage::Needing(static_cast<std::int64_t>(stream_.GetLength())));
-        return false;
     }
   }
   if (!asMovie) {
     out = std::move(packed);
     return true;
   }
-  if (!StoreData(movie, SceneCharacterId, packed))
-    return Fail("Cannot store the scene data in the SWF movie");
+  // The copy into the movie's data record takes the scene data's size.
+  bool stored = false;
+  if (!Holds(packed.size()) ||
+      RanOutOfMemory([&] { stored = StoreData(movie, SceneCharacterId, packed); }))
+    return shortOfMemory(
+        "KScenePublisher::Make Memory error: the scene data could not be copied into the movie",
+        KMemoryShortage::Needing(static_cast<std::int64_t>(packed.size())));
+  if (!stored) return Fail("Cannot store the scene data in the SWF movie");
   KProgress::Part part(sceneEnd, 1.0);
-  const KZlibPieces::Outcome made = MovieFile(movie, packed, out);
+  // The body holds the template's (the length in the template's header,
+  // less the header's eight bytes) with the scene data beside it.
+  const std::size_t templateLength = std::size_t{template_[4]} | std::size_t{template_[5]} << 8 |
+                                     std::size_t{template_[6]} << 16 |
+                                     std::size_t{template_[7]} << 24;
+  const std::size_t templateBody = templateLength > 8 ? templateLength - 8 : 0;
+  Shortfall shortfall;
+  const KZlibPieces::Outcome made =
+      MovieFile(movie, packed, templateBody + packed.size(), out, shortfall);
   if (made == KZlibPieces::Outcome::Done) return true;
   out.clear();
-  return made == KZlibPieces::Outcome::Cancelled ? cancelled() : Fail("Cannot save SWF movie");
+  if (made == KZlibPieces::Outcome::Cancelled) return cancelled();
+  if (!shortfall.shortage) return Fail("Cannot save SWF movie");
+  return shortOfMemory(shortfall.line, *shortfall.shortage);
 }

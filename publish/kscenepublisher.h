@@ -24,8 +24,13 @@ class KScene;
 // "The publishing was cancelled" and making nothing.
 //
 // Failures are returned with what is wrong in GetProblem: the routine's
-// own message for the user (of kind NotMade), or why the file could not be
-// written; nothing is logged. The stream buffer belongs to the publisher
+// own message for the user (of kind NotMade), memory that ran short
+// anywhere in the making (OutOfMemory: the scene data's records, its
+// compression, its copy into the movie, the movie's body and its own
+// compression, each of the last three refused before it begins where the
+// memory left holds less than it takes, with the bound that is short and
+// what the step takes), or why the file could not be written; only the
+// memory's steps are logged. The stream buffer belongs to the publisher
 // and keeps its block between publishes; one publisher serves one publish
 // at a time.
 class KScenePublisher {
@@ -36,6 +41,12 @@ class KScenePublisher {
   static constexpr const char* GeometryClass = "KGeometryResource";
   static constexpr std::uint8_t PackageKind = 0x16;
   static constexpr std::uint16_t SceneCharacterId = 1;
+  // The movie's own part at the end of a publish's progress: the scene
+  // data copied into it and its body built, the first BodyShare of the
+  // part (about two fifths of its time in a movie of 64 MiB), then its own
+  // compression.
+  static constexpr double MovieShare = 0.02;
+  static constexpr double BodyShare = 0.4;
 
   // Over the template the program carries.
   KScenePublisher();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 
 void KSWFExtRAWData::AlignToByte() {
   if (bitPosition_ != 0) {
@@ -27,6 +28,8 @@ bool KSWFExtRAWData::Create(std::uint32_t size) {
   capacity_ = 0;
   block_ = static_cast<std::uint8_t*>(std::calloc(size, 1));
   if (block_ == nullptr) {
+    // Counted as the helpers count theirs (RanOutOfMemory).
+    ++AllocationFailures();
     WriteErrorLog("Memory alloc error. Size: %u", size);
     return false;
   }
@@ -42,6 +45,7 @@ bool KSWFExtRAWData::Grow(std::uint64_t steps) {
   }
   auto* block = static_cast<std::uint8_t*>(std::calloc(static_cast<size_t>(capacity), 1));
   if (block == nullptr) {
+    ++AllocationFailures();
     WriteErrorLog("Cannot create expanded RAW data");
     return false;
   }

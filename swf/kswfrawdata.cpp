@@ -67,6 +67,9 @@ bool KSWFRAWData::Allocate(std::uint32_t size) {
   Empty();
   block_ = static_cast<std::uint8_t*>(std::malloc(size));
   if (block_ == nullptr) {
+    // Counted as the helpers count theirs, so that a caller can tell the
+    // failure for memory (RanOutOfMemory).
+    ++AllocationFailures();
     WriteErrorLog("Memory alloc error. Size: %u", size);
     return false;
   }

@@ -170,8 +170,13 @@ KZlibPieces::Outcome KZlibPieces::Compress(std::span<const std::uint8_t> data,
       std::unique_lock<std::mutex> lock(mutex);
       finished.wait(lock, [&] { return piece.done; });
     }
-    if (!piece.ok ||
-        !TryAllocate([&] { out.insert(out.end(), piece.bytes.begin(), piece.bytes.end()); })) {
+    // The last piece makes room for the checksum after it too: its four
+    // bytes would otherwise move the whole stream into a block of twice
+    // its size, after the last progress.
+    if (!piece.ok || !TryAllocate([&] {
+          if (piece.last) out.reserve(out.size() + piece.bytes.size() + 4);
+          out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
+        })) {
       outcome = Outcome::Failed;
       break;
     }

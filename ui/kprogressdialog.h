@@ -32,6 +32,9 @@ class KProgressDialog : public KProgress {
   ~KProgressDialog() override;
 
   bool Report(double share) override;
+  // What the work does once it has committed, told before it commits
+  // (the files a publish writes replace some or none).
+  void SetLastStep(const QString& lastStep) { lastStep_ = lastStep; }
   // Whether the user pressed Cancel (the command then says nothing more).
   bool WasCancelled() const { return cancelled_; }
 

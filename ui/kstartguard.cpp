@@ -134,9 +134,13 @@ std::int64_t KStartGuard::StartRoom() {
 }
 
 std::string KStartGuard::RefusalText(std::int64_t room) {
+  // Both in MiB, what a start takes rounded up and the room down, so that a
+  // start refused reads as taking more than is left.
+  const std::string left = room < MiB ? KMemoryRoom::SizeText(room, KMemoryRoom::Rounding::Down)
+                                      : std::to_string(room / MiB) + " MiB";
   char needs[96];
   std::snprintf(needs, sizeof needs, "a start takes %lld MiB, and %s is left",
-                static_cast<long long>(StartRoom() / MiB), KMemoryRoom::SizeText(room).c_str());
+                static_cast<long long>((StartRoom() + MiB - 1) / MiB), left.c_str());
   return KMemoryShortage::WithBound(KMemoryRoom::ProcessLimit(), needs).StartText();
 }
 

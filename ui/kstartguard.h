@@ -30,10 +30,11 @@ class KStartGuard {
   // further arena reserves 64 MiB of the address space.
   static bool Check(std::string& refusal);
   // The words of a start the limit leaves room bytes for: the limit that is
-  // short with its size, what a start takes and what is left ("Not enough
-  // memory to start: the program needs more than this process may take
-  // under its address space limit (1.0 GiB, ulimit -v): a start takes
-  // 936 MiB, and 510 MiB is left.").
+  // short with its size, what a start takes and what is left, in MiB, the
+  // one rounded up and the other down ("Not enough memory to start: the
+  // program needs more than this process may take under its address space
+  // limit (1.0 GiB, ulimit -v): a start takes 936 MiB, and 510 MiB is
+  // left.", "..., and 935 MiB is left." for 935.6 MiB).
   static std::string RefusalText(std::int64_t room);
   // From here until Disarm: a crash, or a start still not done after
   // WatchSeconds, while a limit leaves less than NearLimit ends the

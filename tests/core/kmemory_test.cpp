@@ -187,4 +187,55 @@ TEST(KMemoryRoom, TheMemoryMessageNamesTheBoundThatIsShort) {
   for (const auto& [bytes, text] : sizes) EXPECT_EQ(KMemoryRoom::SizeText(bytes), text) << bytes;
 }
 
+// Where the room is short, what a step takes is rounded up and the room
+// down in their units, so that the figures never read as equal or turned
+// round; where it is not, both go to the nearest.
+TEST(KMemoryRoom, AShortfallReadsAsOne) {
+  constexpr std::int64_t GiB = 1024 * MiB;
+  using Rounding = KMemoryRoom::Rounding;
+  struct Size {
+    std::int64_t bytes;
+    const char* nearest;
+    const char* up;
+    const char* down;
+  };
+  const Size sizes[] = {
+      {0, "nothing", "nothing", "nothing"},
+      {1, "less than 1 MiB", "1 MiB", "less than 1 MiB"},
+      {MiB, "1 MiB", "1 MiB", "1 MiB"},
+      {16 * MiB + MiB / 2, "17 MiB", "17 MiB", "16 MiB"},
+      {16 * MiB + MiB / 2 - 1, "16 MiB", "17 MiB", "16 MiB"},
+      {1023 * MiB + 1, "1023 MiB", "1024 MiB", "1023 MiB"},
+      {GiB, "1.0 GiB", "1.0 GiB", "1.0 GiB"},
+      {GiB + 1, "1.0 GiB", "1.1 GiB", "1.0 GiB"},
+      {1536 * MiB, "1.5 GiB", "1.5 GiB", "1.5 GiB"},
+      {10 * GiB - 1, "10.0 GiB", "10.0 GiB", "9.9 GiB"},
+      {20 * GiB + GiB / 2, "21 GiB", "21 GiB", "20 GiB"},
+  };
+  for (const Size& s : sizes) {
+    EXPECT_EQ(KMemoryRoom::SizeText(s.bytes, Rounding::Nearest), s.nearest) << s.bytes;
+    EXPECT_EQ(KMemoryRoom::SizeText(s.bytes, Rounding::Up), s.up) << s.bytes;
+    EXPECT_EQ(KMemoryRoom::SizeText(s.bytes, Rounding::Down), s.down) << s.bytes;
+  }
+  struct Step {
+    std::int64_t bytes;
+    std::int64_t room;
+    const char* clause;
+  };
+  const Step steps[] = {
+      {16 * MiB + 6 * MiB / 10, 16 * MiB + 4 * MiB / 10,
+       "it would take 17 MiB, and 16 MiB is left"},
+      {MiB / 2, MiB / 4, "it would take 1 MiB, and less than 1 MiB is left"},
+      {GiB + GiB / 100, GiB, "it would take 1.1 GiB, and 1.0 GiB is left"},
+      {GiB, 1023 * MiB + MiB / 2, "it would take 1.0 GiB, and 1023 MiB is left"},
+      {512 * MiB, 0, "it would take 512 MiB, and nothing is left"},
+      // Not short: a step that failed with room left says both as they are.
+      {16 * MiB + 4 * MiB / 10, 16 * MiB + 6 * MiB / 10,
+       "it would take 16 MiB, and 17 MiB is left"},
+  };
+  for (const Step& s : steps)
+    EXPECT_EQ(KMemoryShortage::TakesAndLeft(s.bytes, s.room), s.clause)
+        << s.bytes << " in " << s.room;
+}
+
 }  // namespace

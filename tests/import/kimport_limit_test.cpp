@@ -70,12 +70,13 @@ TEST(KImportLimit, AModelTooLargeForTheProcesssLimitNamesThatLimit) {
     std::string needs;  // what the sentence says the import would take
   };
   for (const limitedchild::Limit& limit : {limitedchild::AddressSpace, limitedchild::DataSize}) {
-    for (const Case& c : {Case{"STL", stl, 64 * MiB, ": it would build 400000 faces ("},
-                          Case{"Collada", dae, 16 * MiB,
-                               ": it would take " +
-                                   KMemoryRoom::SizeText(
-                                       static_cast<std::int64_t>(std::filesystem::file_size(dae))) +
-                                   ", and "}}) {
+    for (const Case& c :
+         {Case{"STL", stl, 64 * MiB, ": it would build 400000 faces ("},
+          Case{"Collada", dae, 16 * MiB,
+               ": it would take " +
+                   KMemoryRoom::SizeText(static_cast<std::int64_t>(std::filesystem::file_size(dae)),
+                                         KMemoryRoom::Rounding::Up) +
+                   ", and "}}) {
       SCOPED_TRACE(std::string(c.name) + " under " + limit.words);
       const limitedchild::Result child = limitedchild::Run(limit, c.room, [&](const auto& say) {
         KHistory history;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 
 #include "publishtestsupport.h"
 #include "support/recordingprogress.h"
@@ -71,6 +72,55 @@ TEST_F(KPublishCommandsTest, APlayerThatIsThereAlreadyIsNotCopiedAgain) {
   EXPECT_EQ(ReadFileText(dir_ / "ruffle" / "core.ruffle.1.js"), "// the core of a newer version");
   EXPECT_EQ(ReadFileText(dir_ / "ruffle" / "1.wasm"), std::string(3000, 'w'));
   EXPECT_EQ(ReadFileText(dir_ / "ruffle" / "mine.txt"), "the user's");
+}
+
+// The publish tells, before it writes, whether its files replace any: none
+// in an empty folder or beside the player's files alone (which are not
+// copied again), some where the movie, the page, its script or a player's
+// file that differs is there, or something else stands in a file's place.
+TEST_F(KPublishCommandsTest, APublishTellsWhetherItsFilesReplaceAny) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    bool replacing;
+  };
+  const auto put = [this](const std::filesystem::path& name, const std::string& text) {
+    std::filesystem::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  };
+  const Case cases[] = {
+      {"an empty folder", [] {}, false},
+      {"the player's files alone",
+       [&] {
+         for (const char* name : {"ruffle.js", "core.ruffle.1.js", "1.wasm"})
+           put(std::filesystem::path("ruffle") / name, ReadFileText(player_ / name));
+       },
+       false},
+      {"files of other names", [&] { put("other.swf", "another movie"); }, false},
+      {"the movie", [&] { put("scene.swf", "an old movie"); }, true},
+      {"the page", [&] { put("scene.html", "an old page"); }, true},
+      {"the page's script", [&] { put("createflash.js", "an old script"); }, true},
+      {"a player's file of another version", [&] { put("ruffle/1.wasm", "older"); }, true},
+      {"a link that leads nowhere",
+       [&] { std::filesystem::create_symlink(dir_ / "gone", dir_ / "scene.swf"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    c.before();
+    std::vector<bool> told;
+    const KPublishResult result =
+        KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_,
+                                  [&told](bool replacing) { told.push_back(replacing); });
+    EXPECT_TRUE(result.movieWritten) << result.failure.Text();
+    EXPECT_EQ(told, std::vector<bool>{c.replacing});
+  }
+  // Nothing is told of a publish that writes nothing.
+  std::vector<bool> told;
+  KPublishCommands::Publish(dir_ / "scene", {}, Movie(false), player_,
+                            [&told](bool replacing) { told.push_back(replacing); });
+  EXPECT_TRUE(told.empty());
 }
 
 // Without the page's player nothing is made or written: a program whose

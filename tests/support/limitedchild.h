@@ -46,6 +46,14 @@ inline std::int64_t StatusBytes(const char* field) {
   return -1;
 }
 
+// Sets the limit (as far as the process may go, too) to what the process
+// holds now and `room` more; the limit set, -1 when it could not be.
+inline std::int64_t Lower(const Limit& limit, std::int64_t room) {
+  rlimit value{};
+  value.rlim_cur = value.rlim_max = static_cast<rlim_t>(StatusBytes(limit.used) + room);
+  return ::setrlimit(limit.resource, &value) == 0 ? static_cast<std::int64_t>(value.rlim_cur) : -1;
+}
+
 struct Result {
   int status = -1;          // the step's exit code; 100 + the signal that ended it
   std::int64_t limit = -1;  // the limit the child had
@@ -62,11 +70,10 @@ inline Result Run(const Limit& limit, std::int64_t room,
   result.limit = StatusBytes(limit.used) + room;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    rlimit value{};
-    value.rlim_cur = value.rlim_max = static_cast<rlim_t>(StatusBytes(limit.used) + room);
-    if (::setrlimit(limit.resource, &value) != 0) ::_exit(90);
+    const std::int64_t set = Lower(limit, room);
+    if (set < 0) ::_exit(90);
     const int status = step([&](const std::string& text) {
-      std::ofstream(file, std::ios::binary) << std::to_string(value.rlim_cur) << "\n" << text;
+      std::ofstream(file, std::ios::binary) << std::to_string(set) << "\n" << text;
     });
     ::_exit(status);
   }

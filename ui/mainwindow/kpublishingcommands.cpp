@@ -97,8 +97,14 @@ void KPublishingCommands::PublishExecute() {
   {
     KProgressDialog progress(
         window, QStringLiteral("Publishing %1...").arg(QString::fromStdString(chosen)),
-        QStringLiteral("Replacing the files: this last step cannot be cancelled."));
-    result = commands.Publish(chosen, projection, KProgramData::PlayerFolder());
+        QStringLiteral("Writing the files: this last step cannot be cancelled."));
+    // Its last step replaces files only where some are there already.
+    result = commands.Publish(
+        chosen, projection, KProgramData::PlayerFolder(), [&progress](bool replacing) {
+          if (replacing)
+            progress.SetLastStep(
+                QStringLiteral("Replacing the files: this last step cannot be cancelled."));
+        });
     cancelled = progress.WasCancelled();
   }
   if (!result.named) return;

@@ -6,25 +6,28 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "support/ownxserver.h"
 
 namespace {
 
@@ -152,6 +155,117 @@ TEST(KDisplayCheckTest, ADisplayCountsOnlyWhenItAnswers) {
   KDisplayCheck::LetGo();
 }
 
+// What the check says, and what reaches standard error meanwhile.
+std::pair<std::string, std::string> WordsAndErrors() {
+  // A file in memory alone, which leaves nothing behind.
+  const int file = memfd_create("standard error", MFD_CLOEXEC);
+  if (file < 0) return {"(no file for standard error)", ""};
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  dup2(file, STDERR_FILENO);
+  const std::string words = KDisplayCheck::Unavailable();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string errors;
+  char block[256];
+  for (ssize_t n = pread(file, block, sizeof block, 0); n > 0;
+       n = pread(file, block, sizeof block, static_cast<off_t>(errors.size())))
+    errors.append(block, static_cast<std::size_t>(n));
+  close(file);
+  return {words, errors};
+}
+
+// An X server that answers but refuses the program (no cookie, as after
+// sudo to another account or with a lost XAUTHORITY, or a wrong one) is
+// said to refuse it, with the reason the server gave, and nothing else of
+// it reaches standard error; with its cookie it answers. A name that is no
+// display name is said to be none, beside a display that does not answer
+// each with its own words, and so is a compositor's name too long for a
+// socket.
+TEST(KDisplayCheckTest, ADisplayThatRefusesOrIsNoNameIsSaidSo) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string runtime = folder.path().toStdString();
+  const std::string cookie = OwnXServer::Cookie();
+  const std::string server = runtime + "/server", none = runtime + "/none",
+                    wrong = runtime + "/wrong";
+  ASSERT_TRUE(OwnXServer::WriteAuthority(server, cookie));
+  ASSERT_TRUE(OwnXServer::WriteAuthority(none, ""));
+  ASSERT_TRUE(OwnXServer::WriteAuthority(wrong, OwnXServer::Cookie()));
+  const OwnXServer x(false, server);
+  if (x.Display().empty()) GTEST_SKIP() << "no Xvfb to start";
+  const std::string named = "the display " + x.Display() + " \\(DISPLAY\\)";
+  // The server's words for a client without a cookie differ between its
+  // versions ("No protocol specified" before 21.1).
+  const std::string noCookie =
+      "(Authorization required, but no authorization protocol "
+      "specified|No protocol specified)";
+  const std::string longName(120, 'w');
+  struct Case {
+    const char* what;
+    std::optional<std::string> display;
+    std::string authority;
+    std::optional<std::string> wayland;
+    std::string words;  // a pattern (ECMAScript)
+  };
+  const std::vector<Case> cases = {
+      {"no cookie", x.Display(), none, std::nullopt,
+       "Ombrisk 3D cannot reach " + named + ": it refuses the connection \\(" + noCookie +
+           "\\)\\."},
+      {"a wrong cookie", x.Display(), wrong, std::nullopt,
+       "Ombrisk 3D cannot reach " + named +
+           ": it refuses the connection \\(Invalid MIT-MAGIC-COOKIE-1 key\\)\\."},
+      {"the cookie", x.Display(), server, std::nullopt, ""},
+      {"no display name", "garbage:::", server, std::nullopt,
+       "Ombrisk 3D cannot reach the display garbage::: \\(DISPLAY\\): it is no display "
+       "name\\."},
+      {"a refusing server beside a compositor that is not there", x.Display(), none, "wayland-gone",
+       "Ombrisk 3D cannot reach the Wayland display wayland-gone \\(WAYLAND_DISPLAY\\), "
+       "which does not answer, or " +
+           named + ", which refuses the connection \\(" + noCookie + "\\)\\."},
+      {"no display name beside a server that is not there", ":9473", server, longName,
+       "Ombrisk 3D cannot reach the Wayland display " + longName +
+           " \\(WAYLAND_DISPLAY\\), which is no display name, or the display :9473 "
+           "\\(DISPLAY\\), which does not answer\\."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnvironmentScope scope({{"DISPLAY", c.display},
+                            {"XAUTHORITY", c.authority},
+                            {"WAYLAND_DISPLAY", c.wayland},
+                            {"XDG_RUNTIME_DIR", runtime},
+                            {"QT_QPA_PLATFORM", std::nullopt}});
+    const auto [words, errors] = WordsAndErrors();
+    EXPECT_TRUE(std::regex_match(words, std::regex(c.words))) << words;
+    EXPECT_EQ(errors, "");
+    KDisplayCheck::LetGo();
+  }
+}
+
+// A compositor's socket that the account may not reach (sudo to another
+// account, the first one's WAYLAND_DISPLAY kept) refuses the program with
+// the system's reason. An account that reaches every file (root) cannot
+// see it.
+TEST(KDisplayCheckTest, ACompositorThatTheAccountMayNotReachRefusesIt) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reaches every socket";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string runtime = folder.path().toStdString();
+  ASSERT_EQ(mkdir((runtime + "/closed").c_str(), 0700), 0);
+  ListeningSocket compositor(runtime + "/closed/wayland-0");
+  ASSERT_TRUE(compositor.Listening());
+  ASSERT_EQ(chmod((runtime + "/closed").c_str(), 0), 0);
+  EnvironmentScope scope({{"DISPLAY", std::nullopt},
+                          {"WAYLAND_DISPLAY", runtime + "/closed/wayland-0"},
+                          {"QT_QPA_PLATFORM", std::nullopt}});
+  EXPECT_EQ(KDisplayCheck::Unavailable(),
+            "Ombrisk 3D cannot reach the Wayland display " + runtime +
+                "/closed/wayland-0 (WAYLAND_DISPLAY): it refuses the connection (" +
+                std::strerror(EACCES) + ").");
+  chmod((runtime + "/closed").c_str(), 0700);
+}
+
 // Qt's own options on the command line stand for the environment as the
 // application object takes them: -platform (or --platform) for
 // QT_QPA_PLATFORM, -display for DISPLAY, the last one given counting.
@@ -241,53 +355,11 @@ TEST(KDisplayCheckTest, QtsOptionsOnTheCommandLineComeBeforeTheEnvironment) {
   KDisplayCheck::LetGo();
 }
 
-// An X server of the test's own that resets when its last client leaves
-// (no -noreset, as a bare server started for one program is); stopped at
-// the end. Its display is empty when it cannot be started.
-class ResettingServer {
- public:
-  ResettingServer() {
-    int numbers[2];
-    if (pipe(numbers) != 0) return;
-    const std::string fd = std::to_string(numbers[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                          "640x480x24", "-nolisten",  "tcp",      nullptr};
-    // Its output goes nowhere: the test's own may be a pipe read to its end.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "Xvfb", &quiet, nullptr, const_cast<char**>(argv), environ) != 0) {
-      pid_ = 0;
-    }
-    posix_spawn_file_actions_destroy(&quiet);
-    close(numbers[1]);
-    std::string number;
-    char c = 0;
-    while (pid_ != 0 && read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
-    close(numbers[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~ResettingServer() {
-    if (pid_ == 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  ResettingServer(const ResettingServer&) = delete;
-  ResettingServer& operator=(const ResettingServer&) = delete;
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
-
 // The application connects right after the check, as the program's does:
 // the server whose only client the check was takes it and keeps it (it has
 // not reset under it), every time.
 TEST(KDisplayCheckTest, TheServerTakesTheApplicationRightAfterTheCheck) {
-  ResettingServer server;
+  const OwnXServer server(true);
   if (server.Display().empty()) GTEST_SKIP() << "no Xvfb to start";
   EnvironmentScope scope({{"DISPLAY", server.Display()},
                           {"WAYLAND_DISPLAY", std::nullopt},

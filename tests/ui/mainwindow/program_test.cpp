@@ -10,12 +10,14 @@
 #include <QTest>
 #include <csignal>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "core/kversion.h"
 #include "history/khistory.h"
 #include "scene/kscene.h"
 #include "support/glharness.h"
+#include "support/ownxserver.h"
 
 namespace {
 
@@ -265,8 +267,10 @@ TEST(ProgramCommandLineTest, HelpAndVersionAnswerWithoutADisplay) {
 }
 
 // Started where there is no display, the program says in one line what it
-// needs, or which display it was given that does not answer, makes no
-// window and ends with a failure status.
+// needs, or which display it was given that does not answer, that refuses
+// it (an X server without its cookie: the server's reason in the program's
+// words, and nothing else on standard error) or that is no display name,
+// makes no window and ends with a failure status.
 TEST(ProgramWithoutDisplayTest, SaysItNeedsADisplayAndFails) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
@@ -305,6 +309,37 @@ TEST(ProgramWithoutDisplayTest, SaysItNeedsADisplayAndFails) {
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.errors, c.words + "\n") << c.what;
   }
+
+  QTemporaryDir keys;
+  ASSERT_TRUE(keys.isValid());
+  const std::string authority = keys.path().toStdString() + "/server";
+  const std::string none = keys.path().toStdString() + "/none";
+  ASSERT_TRUE(OwnXServer::WriteAuthority(authority, OwnXServer::Cookie()));
+  ASSERT_TRUE(OwnXServer::WriteAuthority(none, ""));
+  const OwnXServer refusing(false, authority);
+  ASSERT_FALSE(refusing.Display().empty()) << "no Xvfb to start";
+  const Outcome refused = Start({}, home.path(), [&](QProcessEnvironment& environment) {
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("DISPLAY", QString::fromStdString(refusing.Display()));
+    environment.insert("XAUTHORITY", QString::fromStdString(none));
+  });
+  EXPECT_EQ(refused.status, 1);
+  // The server's words differ between its versions.
+  EXPECT_TRUE(std::regex_match(
+      refused.errors,
+      std::regex("Ombrisk 3D cannot reach the display " + refusing.Display() +
+                 " \\(DISPLAY\\): it refuses the connection \\((Authorization required, but no "
+                 "authorization protocol specified|No protocol specified)\\)\\.\n")))
+      << refused.errors;
+  const Outcome garbage = Start({}, home.path(), [](QProcessEnvironment& environment) {
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("DISPLAY", "garbage:::");
+  });
+  EXPECT_EQ(garbage.status, 1);
+  EXPECT_EQ(garbage.errors,
+            "Ombrisk 3D cannot reach the display garbage::: (DISPLAY): it is no display name.\n");
 }
 
 // Qt's own options work as they do through the environment: on Qt's

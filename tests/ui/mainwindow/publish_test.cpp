@@ -443,7 +443,8 @@ class BarValues : public QObject {
 // (every file written whole beside its target, the bar full), it leaves
 // the folder as the publish before left it, every time, with no box; let
 // run on, the dialog says that its last step cannot be cancelled, with
-// Cancel disabled, and the files are replaced.
+// Cancel disabled, and the files are replaced. The first publish, into an
+// empty folder, says that it writes them.
 TEST_F(PublishTest, APublishCancelledAtAnyPointLeavesTheFolderAsItWas) {
   const std::string model = Home() + "/terrain.stl";
   WriteGridStl(model, 1300, 1300);
@@ -454,8 +455,18 @@ TEST_F(PublishTest, APublishCancelledAtAnyPointLeavesTheFolderAsItWas) {
   const std::string folder = Folder("out");
   // A machine of two processors: the publish takes seconds.
   const OnProcessors two(2);
-  prompter.ChooseFile(folder + "scene");
-  Action(KCommand::Publish).Execute();
+  // A publish let run on: its last step says what it does, with Cancel
+  // disabled, and cannot be stopped.
+  const auto runOn = [&](const char* lastStep) {
+    prompter.ChooseFile(folder + "scene");
+    LateCanceller watch(1001);
+    Action(KCommand::Publish).Execute();
+    ASSERT_TRUE(watch.Last().shown) << "the dialog never disabled Cancel for its last step";
+    EXPECT_TRUE(watch.Last().label.endsWith(QString("\n") + lastStep))
+        << watch.Last().label.toStdString();
+    EXPECT_TRUE(watch.Last().stayed) << watch.Last().gone.toStdString() << " ended the last step";
+  };
+  runOn("Writing the files: this last step cannot be cancelled.");
   const auto earliest = Tree(folder);
   ASSERT_TRUE(earliest.count("scene.swf")) << "the first publish wrote no movie";
   // Over an earlier publish, as a user publishes again.
@@ -496,14 +507,8 @@ TEST_F(PublishTest, APublishCancelledAtAnyPointLeavesTheFolderAsItWas) {
     if (HasFailure()) return;
   }
 
-  prompter.ChooseFile(folder + "scene");
-  LateCanceller watch(1001);
-  Action(KCommand::Publish).Execute();
-  ASSERT_TRUE(watch.Last().shown) << "the dialog never disabled Cancel for its last step";
-  EXPECT_TRUE(
-      watch.Last().label.endsWith("\nReplacing the files: this last step cannot be cancelled."))
-      << watch.Last().label.toStdString();
-  EXPECT_TRUE(watch.Last().stayed) << watch.Last().gone.toStdString() << " ended the last step";
+  runOn("Replacing the files: this last step cannot be cancelled.");
+  if (HasFatalFailure()) return;
   const auto republished = Tree(folder);
   EXPECT_EQ(republished.size(), published.size());
   EXPECT_NE(republished.at("scene.swf"), published.at("scene.swf"));
