@@ -19,7 +19,7 @@
 # Exits with the command's status, or 1 when the command's status was 0
 # and a home was written.
 set -uo pipefail
-here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
+here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
 checkout=$(dirname -- "$here")
 check="$here/homecheck.py"
 
@@ -90,7 +90,9 @@ if [ "$overlay" -eq 1 ]; then
   mkdir -p "$work/upper" "$work/overlay" "$work/held"
   # In the namespace: each folder that stays real is held by a mount
   # outside the account's home, the home is overlaid, and the held folders
-  # are put back over their places in the overlay.
+  # are put back over their places in the overlay. The script is the inner
+  # shell's, its variables its arguments, expanded there.
+  # shellcheck disable=SC2016
   unshare --mount --propagation private -- bash -c '
     set -e
     account=$1 upper=$2 overlay=$3 held=$4 count=$5
@@ -124,12 +126,14 @@ if ! python3 "$check" compare "$home" "$work/home.before" >"$work/home.report"; 
   written=1
 fi
 if [ -n "$account" ]; then
+  compared=0
   if [ "$overlay" -eq 1 ]; then
-    python3 "$check" overlay "$account" "$work/upper" >"$work/account.report"
+    python3 "$check" overlay "$account" "$work/upper" >"$work/account.report" || compared=$?
   else
-    python3 "$check" compare "$account" "$work/account.before" --no-hashes >"$work/account.report"
+    python3 "$check" compare "$account" "$work/account.before" --no-hashes >"$work/account.report" ||
+      compared=$?
   fi
-  if [ $? -ne 0 ]; then
+  if [ "$compared" -ne 0 ]; then
     echo "homecheck.sh: the run wrote in the account's home ($account):" >&2
     sed 's/^/  /' "$work/account.report" >&2
     written=1

@@ -6,7 +6,7 @@
 # It runs from any folder; a relative OMBRISK_TEST_BUILD is taken in the
 # caller's folder.
 set -euo pipefail
-root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
+root=$(CDPATH='' cd -- "$(dirname -- "$0")/.." && pwd)
 bash "$root/tools/setup.sh"
 
 # Nothing of the run reaches the desktop of the terminal it was started in:
