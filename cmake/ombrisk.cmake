@@ -173,10 +173,14 @@ get_filename_component(OMBRISK_CORPUS_DIR "${PROJECT_SOURCE_DIR}/../shared/corpu
 # dialog's state in ~/.config/QtProject.conf, the program's documents
 # folder, the browsers' and Mesa's caches). Mesa finds the home from the
 # account, not from HOME, when no cache folder is named to it: its cache is
-# named. tools/test.sh empties this home before each run; a test run by
-# hand with CTest uses it as the last run left it. A test that needs a home
-# of its own (a fresh one, or none) makes it and names it after these.
+# named. The temporary folder (TMPDIR) lies in the build tree too, so that
+# what a test, a fuzz target or a benchmark puts there never reaches the
+# system's. tools/test.sh empties this home and that folder before each
+# run; a test run by hand with CTest uses them as the last run left them. A
+# test that needs a home or a temporary folder of its own (a fresh one, or
+# none) makes it and names it after these.
 set(OMBRISK_TEST_HOME ${PROJECT_BINARY_DIR}/home)
+set(OMBRISK_TEST_TMPDIR ${PROJECT_BINARY_DIR}/tmp)
 set(OMBRISK_TEST_HOME_ENVIRONMENT
   "HOME=${OMBRISK_TEST_HOME}"
   "XDG_CONFIG_HOME=${OMBRISK_TEST_HOME}/.config"
@@ -185,11 +189,13 @@ set(OMBRISK_TEST_HOME_ENVIRONMENT
   "XDG_STATE_HOME=${OMBRISK_TEST_HOME}/.local/state"
   "XDG_RUNTIME_DIR=${OMBRISK_TEST_HOME}/runtime"
   "MESA_SHADER_CACHE_DIR=${OMBRISK_TEST_HOME}/.cache/mesa_shader_cache"
-  "MESA_GLSL_CACHE_DIR=${OMBRISK_TEST_HOME}/.cache/mesa_shader_cache")
+  "MESA_GLSL_CACHE_DIR=${OMBRISK_TEST_HOME}/.cache/mesa_shader_cache"
+  "TMPDIR=${OMBRISK_TEST_TMPDIR}")
 if(OMBRISK_TESTS)
   foreach(folder .config .local/share .cache .local/state)
     file(MAKE_DIRECTORY ${OMBRISK_TEST_HOME}/${folder})
   endforeach()
+  file(MAKE_DIRECTORY ${OMBRISK_TEST_TMPDIR})
   # The runtime folder is the user's alone: no other account may read it (0700).
   file(MAKE_DIRECTORY ${OMBRISK_TEST_HOME}/runtime)
   file(CHMOD ${OMBRISK_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -197,9 +203,9 @@ endif()
 
 # ombrisk_tests_keep_home()
 # Gives every test added with add_test in the calling folder the tests'
-# home (above), before the environment the test names itself, once the
-# folder's list of tests is complete. The test helpers below call it; a
-# folder with add_test alone calls it once.
+# home and temporary folder (above), before the environment the test names
+# itself, once the folder's list of tests is complete. The test helpers
+# below call it; a folder with add_test alone calls it once.
 function(ombrisk_tests_keep_home)
   get_property(deferred DIRECTORY PROPERTY OMBRISK_TESTS_KEEP_HOME)
   if(NOT deferred)
