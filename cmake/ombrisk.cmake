@@ -313,6 +313,8 @@ endfunction()
 # ombrisk_fuzzer(<name> SOURCES ... DEPS ...)
 # A libFuzzer target. CTest runs it briefly over fuzz/corpus/<name>, so a
 # crash found once stays a regression test once its input is kept there.
+# It runs with a temporary folder of its own, which must be empty when it
+# ends: a target that leaves a file there fails.
 function(ombrisk_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -326,6 +328,7 @@ function(ombrisk_fuzzer name)
     add_test(NAME fuzz.${name}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
               ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${corpus} -DWORK=${work}
+              -DTEMPORARY=${CMAKE_CURRENT_BINARY_DIR}/${name}-tmp
               -DSECONDS=${OMBRISK_FUZZ_SECONDS} -P ${PROJECT_SOURCE_DIR}/cmake/runfuzzer.cmake)
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
     ombrisk_tests_keep_home()
