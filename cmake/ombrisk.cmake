@@ -344,9 +344,11 @@ set(OMBRISK_FUZZ_SECONDS 5 CACHE STRING "How long CTest runs each fuzz target")
 # A Google Benchmark program. With the tests, CTest runs it once as
 # bench.<name>: every benchmark one iteration (OMBRISK_BENCH_ONCE=1, see
 # bench/support/benchruns.h), which checks that each one still runs and
-# measures nothing; a benchmark that stops with an error fails it. DRAWS is
-# a program that shows windows or draws: it runs on an X server of its own
-# with the drawing programs' sanitizer options.
+# measures nothing; a benchmark that stops with an error fails it, and so
+# does a file the program leaves in its temporary folder, one of its own
+# (cmake/runbenchmark.cmake). DRAWS is a program that shows windows or
+# draws: it runs on an X server of its own with the drawing programs'
+# sanitizer options.
 function(ombrisk_benchmark name)
   cmake_parse_arguments(ARG "DRAWS" "" "SOURCES;DEPS" ${ARGN})
   find_package(benchmark REQUIRED)
@@ -367,7 +369,10 @@ function(ombrisk_benchmark name)
       list(APPEND environment "${OMBRISK_GL_TEST_ASAN}")
     endif()
     add_test(NAME bench.${name}
-      COMMAND ${launcher} $<TARGET_FILE:${name}> --benchmark_min_time=0.000001)
+      COMMAND ${CMAKE_COMMAND} -DLAUNCHER=${launcher} -DPROGRAM=$<TARGET_FILE:${name}>
+              -DARGUMENTS=--benchmark_min_time=0.000001
+              -DTEMPORARY=${CMAKE_CURRENT_BINARY_DIR}/${name}-tmp
+              -P ${PROJECT_SOURCE_DIR}/cmake/runbenchmark.cmake)
     set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 600
       ENVIRONMENT "${environment}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
     ombrisk_tests_keep_home()
