@@ -69,8 +69,9 @@ export OMBRISK_TEST_DISPLAY=1
 # the program's documents folder read, make and change nothing in the
 # user's home; the builds above keep the user's home (a compiler cache).
 # The temporary folder (TMPDIR) is the build tree's too, emptied first, so
-# that what the tests, the fuzz targets, the benchmarks and xvfb-run put
-# there stays out of the system's.
+# that what the tests, the browsers they start and xvfb-run put there stays
+# out of the system's (the fuzz targets and benchmarks have one each of
+# their own in the build tree).
 home="$build/home"
 rm -rf -- "$home" "$build/tmp"
 mkdir -p -- "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state" "$home/runtime" \
