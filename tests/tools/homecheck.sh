@@ -18,7 +18,8 @@
 set -uo pipefail
 checkout=$1
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# The listener of a case (below) goes with the test however it ends.
+trap 'if [ -s "$scratch/listener" ]; then kill "$(cat "$scratch/listener")" 2>/dev/null; fi; rm -rf "$scratch"' EXIT
 root="$scratch/checkout"
 mkdir -p "$root/tools" "$root/.ci" "$scratch/bin" "$scratch/tree"
 system="$scratch/system"
