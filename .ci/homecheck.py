@@ -11,16 +11,32 @@
   homecheck.py overlay <lower> <upper>
       Names each path an overlay mount's upper folder holds that differs
       from the lower one: what was written to the folder overlaid.
+  homecheck.py left <folder>
+      Names each path under the folder: what a command that had it for its
+      own left there.
+  homecheck.py entries <folder> <file>
+      Writes the names in a system's temporary folder, and in the X
+      servers' socket folder in it.
+  homecheck.py gained <folder> <before>
+      Names each file an X server left in the temporary folder since
+      <before> (its display's lock, its socket, its compiled keymap) when
+      the server has ended (no socket of the display takes connections and
+      no running process holds its lock): the files of the system's
+      temporary folder that a command's programs make there whatever
+      TMPDIR says. Other names gained there are not counted: they cannot
+      be told from those of the other programs of the machine.
 
 Paths under the folders that the set-up and the builds write themselves
 (a compiler cache, npm's cache; tools/setup.sh and the builds of
-tools/test.sh run as the developer runs them) are left out. compare and
-overlay exit 1 when they name anything, 0 when the folder is as it was.
+tools/test.sh run as the developer runs them) are left out of a home.
+compare, overlay, left and gained exit 1 when they name anything, 0 when
+the folder is as it was.
 """
 
 import hashlib
 import json
 import os
+import re
 import stat
 import sys
 
@@ -168,6 +184,105 @@ def overlay(lower, upper):
     return report(lines)
 
 
+def left(folder):
+    lines = []
+    for top, folders, files in os.walk(folder, onerror=lambda error: None):
+        folders.sort()
+        for name in sorted(folders + files):
+            path = os.path.join(top, name)
+            lines.append("left " + path + ("/" if name in folders else ""))
+    return report(lines)
+
+
+# The X servers' socket folder, which every server of the machine shares
+# and none removes.
+X_SOCKETS = ".X11-unix"
+# The files an X server makes in the system's temporary folder whatever
+# TMPDIR says, each with the display it is of: the display's lock (and the
+# lock's first, temporary name), its socket, and the keymap it compiles
+# where it may not write the system's keymap folder. The server removes
+# them when it ends as a server ends (a signal it handles); a server killed
+# or crashed leaves them.
+X_FILES = re.compile(r"^(?:\.t?X(\d+)-lock|" + re.escape(X_SOCKETS) + r"/X(\d+)"
+                     r"|server-(\d+)\.xkm)$")
+
+
+def entries(folder):
+    names = set()
+    for where in (folder, os.path.join(folder, X_SOCKETS)):
+        try:
+            listed = os.listdir(where)
+        except OSError:
+            continue
+        prefix = os.path.relpath(where, folder)
+        names.update(name if prefix == "." else prefix + "/" + name for name in listed)
+    return names
+
+
+def listening():
+    """The paths of the Unix sockets that take connections (Linux's list of
+    them; abstract ones with their leading "@")."""
+    paths = set()
+    try:
+        with open("/proc/net/unix", encoding="utf-8", errors="replace") as stream:
+            next(stream, None)
+            for line in stream:
+                fields = line.split()
+                # Num RefCount Protocol Flags Type St Inode [Path]; the
+                # flags of a listening socket have __SO_ACCEPTCON.
+                if len(fields) >= 8 and int(fields[3], 16) & 0x10000:
+                    paths.add(fields[7])
+    except (OSError, ValueError):
+        pass
+    return paths
+
+
+def held(folder, display, sockets):
+    """Whether a running server holds the display: its socket takes
+    connections (a server started with -displayfd makes no lock), or its
+    lock names a process that is there (a server makes its lock before its
+    socket)."""
+    socket = os.path.join(folder, X_SOCKETS, "X" + display)
+    if socket in sockets or "@" + socket in sockets:
+        return True
+    try:
+        with open(os.path.join(folder, ".X%s-lock" % display), encoding="ascii") as stream:
+            pid = int(stream.read().strip())
+    except (OSError, ValueError):
+        return False
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
+def gained(folder, before_file):
+    with open(before_file, encoding="utf-8") as stream:
+        before = set(json.load(stream))
+    lines = []
+    sockets = listening()
+    for name in sorted(entries(folder) - before):
+        match = X_FILES.match(name)
+        if match is None:
+            continue
+        display = next(number for number in match.groups() if number is not None)
+        if held(folder, display, sockets):
+            continue
+        # Looked at after the server: one that was ending as the folder was
+        # listed has removed its files by now.
+        path = os.path.join(folder, name)
+        try:
+            owner = os.lstat(path).st_uid
+        except OSError:
+            continue
+        if owner == os.getuid():
+            lines.append("left %s: the X server of display :%s has ended" % (path, display))
+    return report(lines)
+
+
 def main(arguments):
     hashes = "--no-hashes" not in arguments
     arguments = [argument for argument in arguments if argument != "--no-hashes"]
@@ -179,6 +294,14 @@ def main(arguments):
         return compare(arguments[1], arguments[2], hashes)
     if len(arguments) == 3 and arguments[0] == "overlay":
         return overlay(arguments[1], arguments[2])
+    if len(arguments) == 2 and arguments[0] == "left":
+        return left(arguments[1])
+    if len(arguments) == 3 and arguments[0] == "entries":
+        with open(arguments[2], "w", encoding="utf-8") as stream:
+            json.dump(sorted(entries(arguments[1])), stream)
+        return 0
+    if len(arguments) == 3 and arguments[0] == "gained":
+        return gained(arguments[1], arguments[2])
     print(__doc__, file=sys.stderr)
     return 2
 

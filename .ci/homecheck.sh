@@ -15,18 +15,42 @@
 # compared before and after without the bytes. What the set-up and the
 # builds write themselves (ccache's and npm's caches) is left out
 # (.ci/homecheck.py).
+# The run also leaves the system's temporary folder (TMPDIR as the check
+# is started, else /tmp) as it found it. That folder is shared: other
+# programs of the machine, of this account too, make and remove files in
+# it while the command runs, and nothing in a file tells which program
+# made it. So the command runs with TMPDIR a folder of its own in the
+# system's, made empty: whatever a program of the run puts in its
+# temporary folder goes there, and whatever is left there at the end is
+# the run's for certain and is named. The programs that write the system's
+# folder whatever TMPDIR says are the X servers (Xvfb, of xvfb-run, of
+# tests/support/owndisplay.sh and of the tests themselves): a display's
+# lock, its socket in the servers' shared socket folder and its compiled
+# keymap, which a server removes as it ends. Of the names the system's
+# folder gained during the run, those are named when they are the
+# account's and their server has ended: no socket of the display takes
+# connections and no running process holds its lock (a server still
+# running is a program's beside the run, or at least not a file the run
+# left). Any other name the folder gained cannot be told from another
+# program's and is not counted. The servers' shared socket folder
+# (.X11-unix), which the first server makes and none removes, is kept as
+# it is.
 #   homecheck.sh <command> [arguments...]
 # Exits with the command's status, or 1 when the command's status was 0
-# and a home was written.
+# and a home or the temporary folder was written.
 set -uo pipefail
-here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
+here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)
 checkout=$(dirname -- "$here")
 check="$here/homecheck.py"
 
+system=$(realpath -m -- "${TMPDIR:-/tmp}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 143' TERM INT HUP
 home="$work/home"
+temporary="$work/tmp"
+mkdir "$temporary"
+python3 "$check" entries "$system" "$work/system.before"
 
 # The known files.
 mkdir -p "$home/.config" "$home/Documents/Quarnell/Ombrisk"
@@ -83,14 +107,17 @@ for folder in "$checkout" "${OMBRISK_TEST_BUILD:-}"; do
   fi
 done
 
-variables=(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$home")
+variables=(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$home"
+  TMPDIR="$temporary")
 status=0
 if [ "$overlay" -eq 1 ]; then
-  echo "homecheck.sh: HOME is $home; the account's home $account is overlaid for the run"
+  echo "homecheck.sh: HOME is $home, TMPDIR $temporary; the account's home $account is overlaid for the run"
   mkdir -p "$work/upper" "$work/overlay" "$work/held"
   # In the namespace: each folder that stays real is held by a mount
   # outside the account's home, the home is overlaid, and the held folders
-  # are put back over their places in the overlay.
+  # are put back over their places in the overlay. The script is the inner
+  # shell's, its variables its arguments, expanded there.
+  # shellcheck disable=SC2016
   unshare --mount --propagation private -- bash -c '
     set -e
     account=$1 upper=$2 overlay=$3 held=$4 count=$5
@@ -111,7 +138,7 @@ if [ "$overlay" -eq 1 ]; then
     "${variables[@]}" "$@"
   status=$?
 else
-  echo "homecheck.sh: HOME is $home; the account's home ${account:-(none)} is compared without its bytes"
+  echo "homecheck.sh: HOME is $home, TMPDIR $temporary; the account's home ${account:-(none)} is compared without its bytes"
   [ -n "$account" ] && python3 "$check" snapshot "$account" "$work/account.before" --no-hashes
   "${variables[@]}" "$@"
   status=$?
@@ -124,19 +151,33 @@ if ! python3 "$check" compare "$home" "$work/home.before" >"$work/home.report"; 
   written=1
 fi
 if [ -n "$account" ]; then
+  compared=0
   if [ "$overlay" -eq 1 ]; then
-    python3 "$check" overlay "$account" "$work/upper" >"$work/account.report"
+    python3 "$check" overlay "$account" "$work/upper" >"$work/account.report" || compared=$?
   else
-    python3 "$check" compare "$account" "$work/account.before" --no-hashes >"$work/account.report"
+    python3 "$check" compare "$account" "$work/account.before" --no-hashes >"$work/account.report" ||
+      compared=$?
   fi
-  if [ $? -ne 0 ]; then
+  if [ "$compared" -ne 0 ]; then
     echo "homecheck.sh: the run wrote in the account's home ($account):" >&2
     sed 's/^/  /' "$work/account.report" >&2
     written=1
   fi
 fi
 [ "$written" -eq 0 ] && echo "homecheck.sh: the homes are as they were"
-if [ "$status" -eq 0 ] && [ "$written" -ne 0 ]; then
+left=0
+if ! python3 "$check" left "$temporary" >"$work/temporary.report"; then
+  echo "homecheck.sh: the run left files in its temporary folder (TMPDIR $temporary, in $system):" >&2
+  sed 's/^/  /' "$work/temporary.report" >&2
+  left=1
+fi
+if ! python3 "$check" gained "$system" "$work/system.before" >"$work/system.report"; then
+  echo "homecheck.sh: the run left files in the system's temporary folder ($system):" >&2
+  sed 's/^/  /' "$work/system.report" >&2
+  left=1
+fi
+[ "$left" -eq 0 ] && echo "homecheck.sh: the temporary folder is as it was"
+if [ "$status" -eq 0 ] && { [ "$written" -ne 0 ] || [ "$left" -ne 0 ]; }; then
   status=1
 fi
 exit "$status"

@@ -49,6 +49,7 @@
 #include "bench/support/childprocess.h"
 #include "bench/support/roundratios.h"
 #include "bench/support/screenwatch.h"
+#include "bench/support/temporaryfolder.h"
 #include "core/kbyteorder.h"
 #include "core/klog.h"
 #include "history/khistory.h"

@@ -9,14 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTreeWidget>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bench/support/benchruns.h"
 #include "bench/support/guibench.h"
 #include "bench/support/mainwindowbench.h"
+#include "bench/support/temporaryfolder.h"
 #include "history/khistory.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
@@ -28,10 +29,12 @@
 
 namespace {
 
-// A document of that many boxes, written once.
+// A document of that many boxes, written in a folder of the program's own
+// in the temporary folder, which goes at the program's end.
 std::string Document(int instances) {
+  static const bench::TemporaryFolder folder("ombrisk-refresh-bench");
   const std::string path =
-      QDir::tempPath().toStdString() + "/ombrisk_bench_" + std::to_string(instances) + ".omb";
+      (folder.Path() / ("boxes_" + std::to_string(instances) + ".omb")).string();
   KHistory history;
   KScene scene(&history);
   for (int i = 0; i < instances; ++i) {

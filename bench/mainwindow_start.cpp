@@ -37,6 +37,7 @@
 #include "bench/support/childprocess.h"
 #include "bench/support/roundratios.h"
 #include "bench/support/screenwatch.h"
+#include "bench/support/temporaryfolder.h"
 
 namespace {
 

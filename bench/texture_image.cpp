@@ -30,6 +30,7 @@
 
 #include "bench/support/benchruns.h"
 #include "bench/support/ratioreporter.h"
+#include "bench/support/temporaryfolder.h"
 #include "objects/kimage.h"
 #include "objects/ktextureimage.h"
 
@@ -64,10 +65,11 @@ const Bytes& Photo(unsigned side) {
   return bytes;
 }
 
+// The picture of that side as a JPEG file, written once, in a folder of the
+// program's own in the temporary folder, which goes at the program's end.
 std::string PhotoFile(unsigned side) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("ombrisk_texture_bench_" + std::to_string(side) + ".jpg"))
-                               .string();
+  static const bench::TemporaryFolder folder("ombrisk-texture-bench");
+  const std::string path = (folder.Path() / ("photo_" + std::to_string(side) + ".jpg")).string();
   static std::map<unsigned, bool> written;
   if (!written[side]) {
     const Bytes& bytes = Photo(side);

@@ -187,10 +187,14 @@ get_filename_component(OMBRISK_CORPUS_DIR "${PROJECT_SOURCE_DIR}/../shared/corpu
 # dialog's state in ~/.config/QtProject.conf, the program's documents
 # folder, the browsers' and Mesa's caches). Mesa finds the home from the
 # account, not from HOME, when no cache folder is named to it: its cache is
-# named. tools/test.sh empties this home before each run; a test run by
-# hand with CTest uses it as the last run left it. A test that needs a home
-# of its own (a fresh one, or none) makes it and names it after these.
+# named. The temporary folder (TMPDIR) lies in the build tree too, so that
+# what a test puts there never reaches the system's (the fuzz targets and
+# benchmarks below name one of their own beside it). tools/test.sh empties this home and that folder before each
+# run; a test run by hand with CTest uses them as the last run left them. A
+# test that needs a home or a temporary folder of its own (a fresh one, or
+# none) makes it and names it after these.
 set(OMBRISK_TEST_HOME ${PROJECT_BINARY_DIR}/home)
+set(OMBRISK_TEST_TMPDIR ${PROJECT_BINARY_DIR}/tmp)
 set(OMBRISK_TEST_HOME_ENVIRONMENT
   "HOME=${OMBRISK_TEST_HOME}"
   "XDG_CONFIG_HOME=${OMBRISK_TEST_HOME}/.config"
@@ -199,11 +203,13 @@ set(OMBRISK_TEST_HOME_ENVIRONMENT
   "XDG_STATE_HOME=${OMBRISK_TEST_HOME}/.local/state"
   "XDG_RUNTIME_DIR=${OMBRISK_TEST_HOME}/runtime"
   "MESA_SHADER_CACHE_DIR=${OMBRISK_TEST_HOME}/.cache/mesa_shader_cache"
-  "MESA_GLSL_CACHE_DIR=${OMBRISK_TEST_HOME}/.cache/mesa_shader_cache")
+  "MESA_GLSL_CACHE_DIR=${OMBRISK_TEST_HOME}/.cache/mesa_shader_cache"
+  "TMPDIR=${OMBRISK_TEST_TMPDIR}")
 if(OMBRISK_TESTS)
   foreach(folder .config .local/share .cache .local/state)
     file(MAKE_DIRECTORY ${OMBRISK_TEST_HOME}/${folder})
   endforeach()
+  file(MAKE_DIRECTORY ${OMBRISK_TEST_TMPDIR})
   # The runtime folder is the user's alone: no other account may read it (0700).
   file(MAKE_DIRECTORY ${OMBRISK_TEST_HOME}/runtime)
   file(CHMOD ${OMBRISK_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -211,9 +217,9 @@ endif()
 
 # ombrisk_tests_keep_home()
 # Gives every test added with add_test in the calling folder the tests'
-# home (above), before the environment the test names itself, once the
-# folder's list of tests is complete. The test helpers below call it; a
-# folder with add_test alone calls it once.
+# home and temporary folder (above), before the environment the test names
+# itself, once the folder's list of tests is complete. The test helpers
+# below call it; a folder with add_test alone calls it once.
 function(ombrisk_tests_keep_home)
   get_property(deferred DIRECTORY PROPERTY OMBRISK_TESTS_KEEP_HOME)
   if(NOT deferred)
@@ -321,6 +327,8 @@ endfunction()
 # ombrisk_fuzzer(<name> SOURCES ... DEPS ...)
 # A libFuzzer target. CTest runs it briefly over fuzz/corpus/<name>, so a
 # crash found once stays a regression test once its input is kept there.
+# It runs with a temporary folder of its own, which must be empty when it
+# ends: a target that leaves a file there fails.
 function(ombrisk_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -334,6 +342,7 @@ function(ombrisk_fuzzer name)
     add_test(NAME fuzz.${name}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
               ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${corpus} -DWORK=${work}
+              -DTEMPORARY=${CMAKE_CURRENT_BINARY_DIR}/${name}-tmp
               -DSECONDS=${OMBRISK_FUZZ_SECONDS} -P ${PROJECT_SOURCE_DIR}/cmake/runfuzzer.cmake)
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
     ombrisk_tests_keep_home()
@@ -349,9 +358,11 @@ set(OMBRISK_FUZZ_SECONDS 5 CACHE STRING "How long CTest runs each fuzz target")
 # A Google Benchmark program. With the tests, CTest runs it once as
 # bench.<name>: every benchmark one iteration (OMBRISK_BENCH_ONCE=1, see
 # bench/support/benchruns.h), which checks that each one still runs and
-# measures nothing; a benchmark that stops with an error fails it. DRAWS is
-# a program that shows windows or draws: it runs on an X server of its own
-# with the drawing programs' sanitizer options.
+# measures nothing; a benchmark that stops with an error fails it, and so
+# does a file the program leaves in its temporary folder, one of its own
+# (cmake/runbenchmark.cmake). DRAWS is a program that shows windows or
+# draws: it runs on an X server of its own with the drawing programs'
+# sanitizer options.
 function(ombrisk_benchmark name)
   cmake_parse_arguments(ARG "DRAWS" "" "SOURCES;DEPS" ${ARGN})
   find_package(benchmark REQUIRED)
@@ -372,7 +383,10 @@ function(ombrisk_benchmark name)
       list(APPEND environment "${OMBRISK_GL_TEST_ASAN}")
     endif()
     add_test(NAME bench.${name}
-      COMMAND ${launcher} $<TARGET_FILE:${name}> --benchmark_min_time=0.000001)
+      COMMAND ${CMAKE_COMMAND} -DLAUNCHER=${launcher} -DPROGRAM=$<TARGET_FILE:${name}>
+              -DARGUMENTS=--benchmark_min_time=0.000001
+              -DTEMPORARY=${CMAKE_CURRENT_BINARY_DIR}/${name}-tmp
+              -P ${PROJECT_SOURCE_DIR}/cmake/runbenchmark.cmake)
     set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 600
       ENVIRONMENT "${environment}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
     ombrisk_tests_keep_home()

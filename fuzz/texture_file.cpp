@@ -4,19 +4,20 @@
 // (KTextureImage::ConvertFile), and the same over the bytes in memory
 // (Convert); both must agree, a file not taken with the same reason. A PNG
 // whose sides need no change must come out as bytes that decode to the
-// file's very pixels.
+// file's very pixels. The file is the process's own in the temporary
+// folder, removed after each input.
 
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "core/klog.h"
+#include "fuzz/diskinput.h"
 #include "objects/kimage.h"
 #include "objects/ktextureimage.h"
 
@@ -27,10 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ("ombrisk_texture_file_" + std::to_string(::getpid()) + ".img"))
         .string();
   }();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  if (std::fclose(file) != 0 || !written) return 0;
+  const fuzz::DiskInput input(path, data, size);
+  if (!input.Written()) return 0;
   const KTextureImage::Conversion fromFile = KTextureImage::ConvertFile(path);
   const KTextureImage::Conversion fromBytes = KTextureImage::Convert(data, size);
   if (fromFile.Format != fromBytes.Format || fromFile.Bytes != fromBytes.Bytes ||

@@ -7,7 +7,7 @@
 # ends by itself (status 0) once its views have painted their first
 # picture, as its start is timed.
 set -euo pipefail
-root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
+root=$(CDPATH='' cd -- "$(dirname -- "$0")/.." && pwd)
 OMBRISK_BENCH=OFF bash "$root/tools/setup.sh"
 bash "$root/tools/release.sh"
 exec "$root/build/release/ombrisk3d" "$@"

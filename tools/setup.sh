@@ -23,6 +23,8 @@ packages=(
   libx11-dev libxtst-dev openbox
   # the display checks of tools/test.sh's own test and of .ci/run (xprop)
   x11-utils
+  # the check of the shell scripts (tools.shellcheck)
+  shellcheck
   # the scaled-screen tests on Wayland: a headless compositor and Qt's
   # Wayland platform
   weston qt6-wayland

@@ -6,7 +6,7 @@
 # It runs from any folder; a relative OMBRISK_TEST_BUILD is taken in the
 # caller's folder.
 set -euo pipefail
-root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
+root=$(CDPATH='' cd -- "$(dirname -- "$0")/.." && pwd)
 bash "$root/tools/setup.sh"
 
 # Nothing of the run reaches the desktop of the terminal it was started in:
@@ -68,12 +68,18 @@ export OMBRISK_TEST_DISPLAY=1
 # test, the file dialog it shows, the browsers and servers it starts and
 # the program's documents folder read, make and change nothing in the
 # user's home; the builds above keep the user's home (a compiler cache).
+# The temporary folder (TMPDIR) is the build tree's too, emptied first, so
+# that what the tests, the browsers they start and xvfb-run put there stays
+# out of the system's (the fuzz targets and benchmarks have one each of
+# their own in the build tree).
 home="$build/home"
-rm -rf -- "$home"
-mkdir -p -- "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state" "$home/runtime"
+rm -rf -- "$home" "$build/tmp"
+mkdir -p -- "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state" "$home/runtime" \
+  "$build/tmp"
 chmod 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
   XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/runtime" \
-  MESA_SHADER_CACHE_DIR="$home/.cache/mesa_shader_cache" MESA_GLSL_CACHE_DIR="$home/.cache/mesa_shader_cache"
+  MESA_SHADER_CACHE_DIR="$home/.cache/mesa_shader_cache" MESA_GLSL_CACHE_DIR="$home/.cache/mesa_shader_cache" \
+  TMPDIR="$build/tmp"
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --timeout 600 -j "$jobs"

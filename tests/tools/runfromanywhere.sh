@@ -12,7 +12,9 @@ root="$scratch/check out"
 mkdir -p "$root/tools" "$root/build/release" "$scratch/bin" "$scratch/work/scenes"
 cp "$checkout/tools/run.sh" "$checkout/tools/test.sh" "$root/tools/"
 notes="$scratch/notes"
+# The stand-ins' $PWD and $* are theirs, expanded when they run.
 for stub in setup.sh release.sh; do
+  # shellcheck disable=SC2016
   printf '#!/usr/bin/env bash\necho "%s in $PWD" >> "%s"\n' "$stub" "$notes" > "$root/tools/$stub"
 done
 # The editor opens its document as it is given, in its own folder.
@@ -22,6 +24,7 @@ echo "ombrisk3d in \$PWD: \$*" >> "$notes"
 [ -r "\$1" ] || { echo "ombrisk3d: \$1 cannot be opened" >> "$notes"; exit 1; }
 STUB
 for tool in cmake ctest; do
+  # shellcheck disable=SC2016
   printf '#!/usr/bin/env bash\necho "%s in $PWD: $*" >> "%s"\n' "$tool" "$notes" > "$scratch/bin/$tool"
 done
 # cmake makes the build folder it configures.

@@ -32,15 +32,17 @@ stub "$scratch/bin/ctest" ctest
 mkdir -p "$scratch/tree"
 # ctest also says whether its display answers, and in which home it runs:
 # HOME, the XDG base folders and Mesa's cache, whether those are there,
-# the runtime folder's mode, and whether what the last run left is gone.
+# the runtime folder's mode, its temporary folder, and whether what the
+# last run left in the home and in that folder is gone (xvfb-run keeps its
+# server's authority file in a folder of its own there while ctest runs).
 cat >>"$scratch/bin/ctest" <<STUB
 if xprop -root >/dev/null 2>&1; then echo "ctest display answers" >> "$notes"; fi
 echo "ctest home HOME=\$HOME XDG_CONFIG_HOME=\${XDG_CONFIG_HOME-} XDG_DATA_HOME=\${XDG_DATA_HOME-}\
  XDG_CACHE_HOME=\${XDG_CACHE_HOME-} XDG_STATE_HOME=\${XDG_STATE_HOME-} XDG_RUNTIME_DIR=\${XDG_RUNTIME_DIR-}\
  MESA_SHADER_CACHE_DIR=\${MESA_SHADER_CACHE_DIR-} runtime=\$(stat -c %a "\$XDG_RUNTIME_DIR")\
  folders=\$(cd "\$HOME" && ls -d .config .local/share .cache .local/state 2>/dev/null | wc -l)\
- left=\$(ls -A "\$HOME/.config")" >> "$notes"
-touch "\$HOME/.config/left-by-the-last-run"
+ left=\$(ls -A "\$HOME/.config") TMPDIR=\${TMPDIR-} temporary=\$(ls -A -I 'xvfb-run.*' "\${TMPDIR:-/nonexistent}" 2>&1)" >> "$notes"
+touch "\$HOME/.config/left-by-the-last-run" "\${TMPDIR:-/nonexistent}/left-by-the-last-run"
 STUB
 session="XDG_RUNTIME_DIR=/run/user/1000 DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus"
 
@@ -85,8 +87,9 @@ for terminal in "${terminals[@]}"; do
   home="$tree/home"
   grep -qxF "ctest home HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share\
  XDG_CACHE_HOME=$home/.cache XDG_STATE_HOME=$home/.local/state XDG_RUNTIME_DIR=$home/runtime\
- MESA_SHADER_CACHE_DIR=$home/.cache/mesa_shader_cache runtime=700 folders=4 left=" "$notes" ||
-    problems+=("ctest did not run in an empty home of the run's own: $(grep '^ctest home' "$notes")")
+ MESA_SHADER_CACHE_DIR=$home/.cache/mesa_shader_cache runtime=700 folders=4 left=\
+ TMPDIR=$tree/tmp temporary=" "$notes" ||
+    problems+=("ctest did not run in an empty home and temporary folder of the run's own: $(grep '^ctest home' "$notes")")
   for tool in release cmake; do
     grep -qE "^$tool .* HOME=$scratch/user\$" "$notes" || problems+=("$tool was not given the terminal's home")
   done

@@ -21,7 +21,10 @@ stopping() {
 trap 'stopping; rm -rf "$scratch"' EXIT
 cc -O1 -o "$scratch/windowwatch" "$checkout/.ci/windowwatch.c" -lX11 || exit 1
 
-# A window of another program, shown (and kept until the case ends).
+# A window of another program, shown (and kept until the case ends). This
+# and nothing() below are the cases' actions, run through eval, which is
+# not followed by shellcheck.
+# shellcheck disable=SC2317
 showprobe() {
   mkfifo "$scratch/probe"
   xev -name ombrisk-probe-window {in}>&- {out}<&- >"$scratch/probe" 2>/dev/null &
@@ -34,6 +37,7 @@ cases=(
   "showprobe|1|appeared 0x[0-9a-f]+ made.*\"ombrisk-probe-window\""
   "kill \$manager; wait \$manager 2>/dev/null; manager=''|1|the window manager 0x[0-9a-f]+ is gone"
 )
+# shellcheck disable=SC2317
 nothing() { :; }
 failed=0
 for entry in "${cases[@]}"; do

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <fstream>
@@ -514,8 +515,11 @@ std::vector<unsigned char> BmpBytes(int w, int h, int r, int g, int b) {
   return out;
 }
 
+// A picture file of the program's, in a folder of its own in the temporary
+// folder, which goes at the program's end.
 std::string WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
-  const std::string path = QDir::tempPath().toStdString() + "/kshapemodeler_" + name;
+  static const QTemporaryDir folder;
+  const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
