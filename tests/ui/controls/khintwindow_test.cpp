@@ -20,13 +20,6 @@
 
 namespace {
 
-// Whether the window takes the keyboard (a tool window counts as active
-// whenever its parent is, so Qt's own wait cannot tell).
-bool HasTheKeyboard(const QWidget* window) {
-  return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); },
-                         kEventMs);
-}
-
 // The X server's word that the window took the keyboard focus, as it
 // comes when the server gave it the focus the program asked for.
 void TellFocusIn(const QWidget* window) {
@@ -117,6 +110,7 @@ TEST(KHintWindow, OpensWithTheKeyboardAndHidesOnce) {
   popup->ShowAt(5, 5);
   QApplication::processEvents();
   EXPECT_EQ(popup->pos(), anchor->mapToGlobal(QPoint(5, 5)));
+  ASSERT_TRUE(HasTheKeyboard(popup));
   QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
   // Nor does a click in a pop-up opened from its content.
@@ -125,6 +119,7 @@ TEST(KHintWindow, OpensWithTheKeyboardAndHidesOnce) {
   auto* innerButton = new KButton(inner);
   inner->ShowAt(0, 30);
   QApplication::processEvents();
+  ASSERT_TRUE(HasTheKeyboard(inner));
   QTest::mouseClick(innerButton, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return inner->isVisible(); }, kEventMs));
