@@ -35,11 +35,18 @@ inline std::unique_ptr<QWidget> ShowControlWindow(int width = 300, int height = 
 
 // Whether the window has the keyboard: the X server has said that it is the
 // active window. A tool window counts as active whenever its parent is, so
-// Qt's own wait cannot tell for a pop-up. A click into a window just shown
-// waits for it, as the user's click comes once the window is there.
+// Qt's own wait cannot tell for a pop-up; and a window hidden and shown
+// again is still Qt's focus window until the server's word of the hiding
+// comes, but no longer the program's active window. A click into a window
+// just shown waits for it, as the user's click comes once the window is
+// there.
 inline bool HasTheKeyboard(const QWidget* window) {
-  return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); },
-                         kEventMs);
+  return QTest::qWaitFor(
+      [&] {
+        return QGuiApplication::focusWindow() == window->windowHandle() &&
+               QApplication::activeWindow() == window;
+      },
+      kEventMs);
 }
 
 // A shown top-level window on the test display, exposed but not activated.
