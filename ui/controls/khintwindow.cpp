@@ -50,6 +50,14 @@ KHintWindow::KHintWindow(QObject* owner) : KControl(owner) {
     if (!isVisible() || window == windowHandle()) {
       return;
     }
+    // A window of the program that is no longer shown is told active only
+    // by the window system's late word: a pop-up closed quickly got the
+    // focus it asked for when it appeared, and gave it back, before the
+    // program heard of it. The user went nowhere; the pop-up opened since
+    // stays.
+    if (window != nullptr && !window->isVisible()) {
+      return;
+    }
     const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     if (window == nullptr || main == nullptr ||
         (window != main->windowHandle() && !Holds(window))) {

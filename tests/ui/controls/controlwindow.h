@@ -1,13 +1,14 @@
 #pragma once
 
 // What the tests of the controls share: a shown window on the test display
-// to put a control in, a pixel of a painted picture as a colour value and
-// where a colour lies, a text's size in a control's font, and the mouse's
-// clicks and moves.
+// to put a control in, whether a window has the keyboard, a pixel of a
+// painted picture as a colour value and where a colour lies, a text's size
+// in a control's font, and the mouse's clicks and moves.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -30,6 +31,22 @@ inline std::unique_ptr<QWidget> ShowControlWindow(int width = 300, int height = 
   (void)QTest::qWaitForWindowActive(window.get(), kEventMs);
   QApplication::processEvents();
   return window;
+}
+
+// Whether the window has the keyboard: the X server has said that it is the
+// active window. A tool window counts as active whenever its parent is, so
+// Qt's own wait cannot tell for a pop-up; and a window hidden and shown
+// again is still Qt's focus window until the server's word of the hiding
+// comes, but no longer the program's active window. A click into a window
+// just shown waits for it, as the user's click comes once the window is
+// there.
+inline bool HasTheKeyboard(const QWidget* window) {
+  return QTest::qWaitFor(
+      [&] {
+        return QGuiApplication::focusWindow() == window->windowHandle() &&
+               QApplication::activeWindow() == window;
+      },
+      kEventMs);
 }
 
 // A shown top-level window on the test display, exposed but not activated.

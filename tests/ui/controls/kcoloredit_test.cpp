@@ -390,6 +390,7 @@ TEST(KColorEdit, TheButtonOpensThePickerBelowAndItsOKClosesIt) {
   EXPECT_EQ(popup->pos(), edit->mapToGlobal(QPoint(0, edit->Height())));
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(changes, 0);  // red comes back as red
+  ASSERT_TRUE(HasTheKeyboard(popup));
   // A pick in the panel sets the value live.
   SendButton(edit->Picker(), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(0, 0));
   SendButton(edit->Picker(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(0, 0));
@@ -403,10 +404,12 @@ TEST(KColorEdit, TheButtonOpensThePickerBelowAndItsOKClosesIt) {
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(edit->Value(), 0xFFFFFF);
   // Opened again and closed by a click elsewhere: OnExit again.
+  ASSERT_TRUE(HasTheKeyboard(w.window.get()));
   QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   QApplication::processEvents();
   ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
+  ASSERT_TRUE(HasTheKeyboard(popup));
   exits = 0;
   QTest::mouseClick(w.window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 280));
   QApplication::processEvents();

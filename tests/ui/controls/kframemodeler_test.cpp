@@ -369,9 +369,18 @@ TEST(KFrameModeler, TheKeyEditorLetsGoOfAKeyThatIsGone) {
     t.DoubleClick(t.Cell(2, 20));
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, kEventMs)) << how;
     EXPECT_TRUE(editor->HasTarget());
+    // The depth counts the field that has the keyboard, its first, once the
+    // window system has made the editor the active window.
+    const auto fieldHasTheKeyboard = [editor] {
+      return QTest::qWaitFor(
+          [editor] { return QApplication::focusWidget() == editor->ValueEdit(0)->Edit(); },
+          kEventMs);
+    };
+    ASSERT_TRUE(fieldHasTheKeyboard()) << how;
     const int open = suspension.Depth();
     EXPECT_GT(open, base);
     t.DoubleClick(t.Cell(2, 20));  // opened again while open
+    ASSERT_TRUE(fieldHasTheKeyboard()) << how;
     EXPECT_EQ(suspension.Depth(), open);
 
     std::unique_ptr<KHistory> otherHistory;

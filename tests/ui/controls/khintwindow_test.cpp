@@ -1,10 +1,14 @@
 #include "ui/controls/khintwindow.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,11 +20,20 @@
 
 namespace {
 
-// Whether the window takes the keyboard (a tool window counts as active
-// whenever its parent is, so Qt's own wait cannot tell).
-bool HasTheKeyboard(const QWidget* window) {
-  return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); },
-                         kEventMs);
+// The X server's word that the window took the keyboard focus, as it
+// comes when the server gave it the focus the program asked for.
+void TellFocusIn(const QWidget* window) {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  ASSERT_NE(x11, nullptr);
+  xcb_connection_t* connection = x11->connection();
+  std::array<char, 32> bytes{};
+  auto* event = reinterpret_cast<xcb_focus_in_event_t*>(bytes.data());
+  event->response_type = XCB_FOCUS_IN;
+  event->detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+  event->event = static_cast<xcb_window_t>(window->winId());
+  event->mode = XCB_NOTIFY_MODE_NORMAL;
+  xcb_send_event(connection, 0, event->event, XCB_EVENT_MASK_FOCUS_CHANGE, bytes.data());
+  xcb_flush(connection);
 }
 
 TEST(KHintWindow, PlacementBesideThePointAndBelowTheParent) {
@@ -97,6 +110,7 @@ TEST(KHintWindow, OpensWithTheKeyboardAndHidesOnce) {
   popup->ShowAt(5, 5);
   QApplication::processEvents();
   EXPECT_EQ(popup->pos(), anchor->mapToGlobal(QPoint(5, 5)));
+  ASSERT_TRUE(HasTheKeyboard(popup));
   QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
   // Nor does a click in a pop-up opened from its content.
@@ -105,6 +119,7 @@ TEST(KHintWindow, OpensWithTheKeyboardAndHidesOnce) {
   auto* innerButton = new KButton(inner);
   inner->ShowAt(0, 30);
   QApplication::processEvents();
+  ASSERT_TRUE(HasTheKeyboard(inner));
   QTest::mouseClick(innerButton, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kEventMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return inner->isVisible(); }, kEventMs));
@@ -136,6 +151,39 @@ TEST(KHintWindow, AnotherWindowTakingTheActivationHidesItAndEmptyContentFocusesI
   QApplication::processEvents();
   EXPECT_FALSE(popup->isVisible());
   EXPECT_EQ(hides, 1);
+}
+
+// A list chosen from quickly and the next one opened at once, on a display
+// that answers late: the X server's word that the first list had the focus
+// it asked for when it appeared, and gave it back to the window, comes only
+// after the second list appeared (here the words go through the server
+// itself). The second list stays open and takes the keyboard, as the user
+// who clicked it expects.
+TEST(KHintWindow, ALateWordThatAClosedPopupHadTheFocusLeavesTheNextOneOpen) {
+  OMBRISK_NEED_DISPLAY();
+  auto window = ShowControlWindow(400, 300);
+  auto* firstAnchor = new KButton(window.get());
+  auto* secondAnchor = new KButton(window.get());
+  secondAnchor->SetLeft(150);
+  auto* first = new KHintWindow(firstAnchor);
+  auto* second = new KHintWindow(secondAnchor);
+  first->ShowBelowParent();
+  ASSERT_TRUE(HasTheKeyboard(first));
+  first->HideWindow();
+  ASSERT_TRUE(HasTheKeyboard(window.get()));
+  std::vector<QWindow*> told;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, second,
+                   [&](QWindow* focus) { told.push_back(focus); });
+  second->ShowBelowParent();
+  TellFocusIn(first);
+  TellFocusIn(window.get());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::find(told.begin(), told.end(), window->windowHandle()) != told.end(); },
+      kEventMs));
+  EXPECT_EQ(told.front(), first->windowHandle());
+  ASSERT_TRUE(second->isVisible());
+  EXPECT_TRUE(HasTheKeyboard(second));
+  second->HideWindow();
 }
 
 // The pop-up's keys: its first text field takes the keyboard with its text

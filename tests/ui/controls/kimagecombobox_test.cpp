@@ -80,14 +80,17 @@ TEST_F(KImageComboBoxTest, AChoiceFiresOnceAndClosingWithoutOneFiresNothing) {
   EXPECT_EQ(combo->Popup()->pos(), combo->mapToGlobal(QPoint(0, 24)));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return combo->Popup()->focusWidget() == combo->List(); }, kEventMs));
+  ASSERT_TRUE(HasTheKeyboard(combo->Popup()));
   // Closed by a click elsewhere: no event, the selection stays.
   Click(window.get(), QPoint(350, 250), QPoint(350, 250));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->Popup()->isVisible(); }, kEventMs));
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(combo->ItemIndex(), 0);
   // Hovering and pressing in the list choose nothing yet; the release does.
+  ASSERT_TRUE(HasTheKeyboard(window.get()));
   Click(combo, QPoint(10, 10), QPoint(10, 10));
   ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
+  ASSERT_TRUE(HasTheKeyboard(combo->Popup()));
   KImageListBox* list = combo->List();
   MoveMouse(list, QPoint(20, 45));
   EXPECT_EQ(list->HoverIndex(), 2);

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -47,10 +46,7 @@ struct EditorWindow : TimelineScene {
     return opened;
   }
   // The pop-up takes the keyboard when it opens.
-  bool HasKeyboard() const {
-    return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == editor->windowHandle(); },
-                           kEventMs);
-  }
+  bool HasKeyboard() const { return HasTheKeyboard(editor); }
   void Type(KFloatSpinEdit* edit, const QString& text) const {
     EXPECT_TRUE(HasKeyboard());
     edit->Edit()->setFocus(Qt::MouseFocusReason);
@@ -62,14 +58,14 @@ struct EditorWindow : TimelineScene {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QApplication::processEvents();
   }
-  // Opens the combo box and clicks the item of the id in its list. The
-  // click comes once the editor is the active window: the window system's
-  // late word that it is would take the activation from the list's pop-up
-  // and close it.
+  // Opens the combo box and clicks the item of the id in its list: each
+  // click once the window system has said that the window it goes into,
+  // the editor and then the list's pop-up, is the active one.
   void Choose(KImageComboBox* combo, int id) const {
     ASSERT_TRUE(HasKeyboard());
     ClickFromTo(combo, QPoint(10, 10), QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
+    ASSERT_TRUE(HasTheKeyboard(combo->Popup()));
     KImageListBox* list = combo->List();
     for (int i = 0; i < list->GetCount(); ++i) {
       if (list->GetItemID(i) != id) continue;

@@ -95,6 +95,7 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
     ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->Hover(); }, kEventMs));
     Click(combo, QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
+    ASSERT_TRUE(HasTheKeyboard(combo->Popup()));
     KImageListBox* list = combo->List();
     int index = -1;
     for (int i = 0; i < list->GetCount(); ++i) {

@@ -15,6 +15,7 @@
 #include "primitives/kgeometryresourceextrudecreator.h"
 #include "primitives/kshape2.h"
 #include "primitives/kshape2layer.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kdownimagebutton.h"
@@ -45,6 +46,7 @@ class ExtrudePageTest : public PageTest {
     QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() / 2, combo->height() / 2));
     QApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
+    ASSERT_TRUE(HasTheKeyboard(combo->Popup()));
     KImageListBox* list = combo->List();
     const int y = index * list->RowHeight() + list->RowHeight() / 2;
     QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(10, y));

@@ -7,6 +7,7 @@
 #include "objects/kgeometryinstance.h"
 #include "pagefixture.h"
 #include "primitives/kgeometryresourcetextcreator.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kgroupbox.h"
@@ -46,6 +47,7 @@ class TextPageTest : public PageTest {
     QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
+    ASSERT_TRUE(HasTheKeyboard(combo->Popup()));
     KImageListBox* list = combo->List();
     list->ScrollBar()->SetPos(index);
     list->repaint();

@@ -10,6 +10,7 @@
 
 #include "pagefixture.h"
 #include "publish/ksceneheadervalues.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kframecontrolbar.h"
 #include "ui/controls/kframemodeler.h"
@@ -182,6 +183,7 @@ TEST_F(FramePagesTest, TheAntialiasingChoiceAndTheSwitches) {
   const std::size_t steps = UndoCount();
   QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(10, combo->height() / 2));
   ASSERT_TRUE(QTest::qWaitFor([&] { return combo->Popup()->isVisible(); }, kEventMs));
+  ASSERT_TRUE(HasTheKeyboard(combo->Popup()));
   QTest::mouseClick(combo->List(), Qt::LeftButton, {},
                     QPoint(10, 3 * combo->List()->RowHeight() + combo->List()->RowHeight() / 2));
   QApplication::processEvents();
