@@ -189,10 +189,11 @@ get_filename_component(OMBRISK_CORPUS_DIR "${PROJECT_SOURCE_DIR}/../shared/corpu
 # account, not from HOME, when no cache folder is named to it: its cache is
 # named. The temporary folder (TMPDIR) lies in the build tree too, so that
 # what a test puts there never reaches the system's (the fuzz targets and
-# benchmarks below name one of their own beside it). tools/test.sh empties this home and that folder before each
-# run; a test run by hand with CTest uses them as the last run left them. A
-# test that needs a home or a temporary folder of its own (a fresh one, or
-# none) makes it and names it after these.
+# benchmarks below name one of their own beside it). tools/test.sh empties
+# this home and that folder before each run; a test run by hand with CTest
+# uses them as the last run left them. A test that needs a home or a
+# temporary folder of its own (a fresh one, or none) makes it and names it
+# after these.
 set(OMBRISK_TEST_HOME ${PROJECT_BINARY_DIR}/home)
 set(OMBRISK_TEST_TMPDIR ${PROJECT_BINARY_DIR}/tmp)
 set(OMBRISK_TEST_HOME_ENVIRONMENT

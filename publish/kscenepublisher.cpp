@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "core/kbyteorder.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/kmemoryroom.h"
@@ -314,9 +315,7 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   KProgress::Part part(sceneEnd, 1.0);
   // The body holds the template's (the length in the template's header,
   // less the header's eight bytes) with the scene data beside it.
-  const std::size_t templateLength = std::size_t{template_[4]} | std::size_t{template_[5]} << 8 |
-                                     std::size_t{template_[6]} << 16 |
-                                     std::size_t{template_[7]} << 24;
+  const std::size_t templateLength = LoadLittleU32(template_.data() + 4);
   const std::size_t templateBody = templateLength > 8 ? templateLength - 8 : 0;
   Shortfall shortfall;
   const KZlibPieces::Outcome made =
